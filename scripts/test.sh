@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once in the normal build, once under the address and
+# undefined-behaviour sanitizers, plus a bounded fuzz run. Starts its own X server, window
+# manager and sound server, and stops them again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages "${tocalet_packages_build[@]}" "${tocalet_packages_test[@]}"
+ensure_locales
+
+jobs=$(nproc)
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    if declare -F pulse_stop >/dev/null; then pulse_stop || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private display: Xvfb picks a free number and tells it on the descriptor.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+export TOCALET_REQUIRE_X=1
+
+if [ -f scripts/pulse.sh ]; then
+    source scripts/pulse.sh
+    pulse_start
+    export TOCALET_REQUIRE_AUDIO=1
+fi
+
+if [ -x fuzz/run.sh ]; then fuzz/run.sh 20; fi
+
+# Qt and fontconfig keep caches for the process's life; the leak checker runs in the
+# reliability suite, where it is told what those are.
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -j "$jobs"
+ctest --test-dir build/dev --output-on-failure -j "$jobs"

@@ -1,0 +1,7 @@
+add_executable(test_Stopwatch test_Stopwatch.cpp)
+target_link_libraries(test_Stopwatch PRIVATE core GTest::gtest_main)
+gtest_discover_tests(test_Stopwatch)
+
+add_executable(test_TimeSeparator test_TimeSeparator.cpp)
+target_link_libraries(test_TimeSeparator PRIVATE platform GTest::gtest_main)
+gtest_discover_tests(test_TimeSeparator)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "fakes/FakeClock.h"
+#include "fakes/FakeTickTimer.h"
+#include "ui/Unit1.h"
+
+// The real main window with a fake clock and ticks the test delivers. The executable path
+// lies in a fresh temporary folder, so files beside it belong to this test alone.
+class Form1Fixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    ui::TServices services() {
+        ui::TServices s;
+        s.clock = &clock;
+        s.timer = &timer;
+        s.exePath = exePath().toStdString();
+        s.regionalTimeSeparator = [this] { return separator; };
+        return s;
+    }
+
+    ui::TForm1& create() {
+        form = std::make_unique<ui::TForm1>(services(), state);
+        form->show();
+        return *form;
+    }
+
+    QString exePath() const { return dir.filePath(QStringLiteral("Tocalet")); }
+    QString settingsPath() const { return dir.filePath(QStringLiteral("Tocalet.ini")); }
+
+    // One tick, delivered the given milliseconds after the previous event.
+    void tickAfter(double ms) {
+        clock.advanceMs(ms);
+        timer.fire();
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    FakeTickTimer timer;
+    std::string separator = ":";
+    ui::TProgramState state;
+    std::unique_ptr<ui::TForm1> form;
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+// Runs a copy of the built program in a temporary folder on the X server of $DISPLAY, so that
+// its settings file and anything beside it belong to the test. Drives it with xdotool and reads
+// it with xprop, from outside, as the window manager sees it.
+class RealProgram {
+public:
+    // Skips the test without a display, unless the test command demands one.
+    static bool displayAvailable() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+    static bool displayRequired() { return qEnvironmentVariable("TOCALET_REQUIRE_X") == "1"; }
+
+    static QString builtProgram() {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/Tocalet");
+    }
+
+    RealProgram() {
+        const QString copy = folder();
+        // Everything the program finds beside itself comes along (sounds, help).
+        QDir bin(QCoreApplication::applicationDirPath());
+        const QStringList companions =
+            bin.entryList({QStringLiteral("*.wav"), QStringLiteral("*.hlp"),
+                           QStringLiteral("*.qch")},
+                          QDir::Files);
+        for (const QString& name : companions) QFile::copy(bin.filePath(name), copy + "/" + name);
+        QFile::copy(builtProgram(), exePath());
+        QFile::setPermissions(exePath(), QFile::permissions(builtProgram()));
+    }
+
+    ~RealProgram() { stop(); }
+
+    QString folder() const { return dir_.path(); }
+    QString exePath() const { return dir_.filePath(QStringLiteral("Tocalet")); }
+    QString settingsPath() const { return dir_.filePath(QStringLiteral("Tocalet.ini")); }
+
+    bool start(const QStringList& extraEnv = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const QString& kv : extraEnv) {
+            const auto eq = kv.indexOf('=');
+            env.insert(kv.left(eq), kv.mid(eq + 1));
+        }
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(exePath(), {});
+        if (!process_.waitForStarted(5000)) return false;
+        const auto id = waitFor([&] { return findWindow(QStringLiteral(" - Tocalet$")); }, 10000);
+        if (!id) return false;
+        window_ = *id;
+        // Frame margins arrive shortly after mapping.
+        QTest::qWait(150);
+        return true;
+    }
+
+    // Asks the program to close as the window manager's close box does; true when it ended.
+    bool closeByWindowManager(int timeoutMs = 5000) {
+        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window_});
+        run(QStringLiteral("xdotool"), {"key", "--window", window_, "alt+F4"});
+        return process_.waitForFinished(timeoutMs);
+    }
+
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+    QProcess& process() { return process_; }
+    const QString& window() const { return window_; }
+    qint64 pid() const { return process_.processId(); }
+
+    // A visible window of the program whose title matches the pattern.
+    std::optional<QString> findWindow(const QString& titlePattern) const {
+        const QString ids =
+            run(QStringLiteral("xdotool"),
+                {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
+                 titlePattern});
+        const QStringList list = ids.split('\n', Qt::SkipEmptyParts);
+        if (list.isEmpty()) return std::nullopt;
+        return list.first();
+    }
+
+    QString title(const QString& id) const {
+        const QString out = run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
+        static const QRegularExpression quoted(QStringLiteral("= \"(.*)\""));
+        const auto m = quoted.match(out);
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    QString title() const { return title(window_); }
+
+    QString property(const QString& name) const {
+        return run(QStringLiteral("xprop"), {"-id", window_, name});
+    }
+
+    // Client-relative click, as a user would.
+    void click(int x, int y, int button = 1) const {
+        run(QStringLiteral("xdotool"), {"mousemove", "--window", window_, QString::number(x),
+                                        QString::number(y), "click", QString::number(button)});
+    }
+
+    static QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    template <class F>
+    static auto waitFor(F&& probe, int timeoutMs) -> decltype(probe()) {
+        for (int waited = 0;; waited += 50) {
+            if (auto v = probe()) return v;
+            if (waited >= timeoutMs) return decltype(probe())();
+            QTest::qWait(50);
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QString window_;
+};
+
+#define REQUIRE_DISPLAY()                                                       \
+    do {                                                                        \
+        if (!RealProgram::displayAvailable()) {                                 \
+            if (RealProgram::displayRequired()) FAIL() << "no X display";       \
+            GTEST_SKIP() << "needs an X server with a window manager (DISPLAY)"; \
+        }                                                                       \
+    } while (0)

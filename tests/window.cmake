@@ -1,0 +1,7 @@
+# Tests of the real program in a real window: they need the X server and window manager that
+# the test command starts.
+add_executable(test_Window test_Window.cpp)
+target_include_directories(test_Window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_Window PRIVATE qt_test_main)
+add_dependencies(test_Window Tocalet)
+gtest_discover_tests(test_Window DISCOVERY_TIMEOUT 30 PROPERTIES RUN_SERIAL TRUE)

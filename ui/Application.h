@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QApplication>
+
+namespace ui {
+
+// The application object: errors that escape an event handler end up in the error box.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace ui
