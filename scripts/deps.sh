@@ -6,7 +6,7 @@ tocalet_packages_build=(
 )
 tocalet_packages_test=(
     xvfb openbox x11-utils xdotool imagemagick locales pulseaudio pulseaudio-utils sox
-    clang libclang-rt-14-dev util-linux
+    clang clang-format libclang-rt-14-dev util-linux
 )
 
 as_root() {

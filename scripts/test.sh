@@ -8,6 +8,8 @@ source scripts/deps.sh
 ensure_packages "${tocalet_packages_build[@]}" "${tocalet_packages_test[@]}"
 ensure_locales
 
+git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
+
 jobs=$(nproc)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"

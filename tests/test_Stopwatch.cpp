@@ -50,10 +50,8 @@ TEST(CounterText, UsesTheSeparatorItIsGiven) {
         const char* text;
     };
     const Case cases[] = {
-        {".", "05.00"},
-        {"", "0500"},
-        {"::", "05:00"},  // longer than one character
-        {"時", "05時00"},  // one character of three bytes
+        {".", "05.00"},   {"", "0500"}, {"::", "05:00"},  // longer than one character
+        {"時", "05時00"},                                 // one character of three bytes
         {":", "05:00"},
     };
     for (const auto& c : cases) {

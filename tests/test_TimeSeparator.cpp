@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <locale.h>
 
 #include "platform/TimeSeparator.h"

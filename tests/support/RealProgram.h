@@ -29,10 +29,9 @@ public:
         const QString copy = folder();
         // Everything the program finds beside itself comes along (sounds, help).
         QDir bin(QCoreApplication::applicationDirPath());
-        const QStringList companions =
-            bin.entryList({QStringLiteral("*.wav"), QStringLiteral("*.hlp"),
-                           QStringLiteral("*.qch")},
-                          QDir::Files);
+        const QStringList companions = bin.entryList(
+            {QStringLiteral("*.wav"), QStringLiteral("*.hlp"), QStringLiteral("*.qch")},
+            QDir::Files);
         for (const QString& name : companions) QFile::copy(bin.filePath(name), copy + "/" + name);
         QFile::copy(builtProgram(), exePath());
         QFile::setPermissions(exePath(), QFile::permissions(builtProgram()));
@@ -84,9 +83,8 @@ public:
     // A visible window of the program whose title matches the pattern.
     std::optional<QString> findWindow(const QString& titlePattern) const {
         const QString ids =
-            run(QStringLiteral("xdotool"),
-                {"search", "--all", "--onlyvisible", "--pid", QString::number(pid()), "--name",
-                 titlePattern});
+            run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                            QString::number(pid()), "--name", titlePattern});
         const QStringList list = ids.split('\n', Qt::SkipEmptyParts);
         if (list.isEmpty()) return std::nullopt;
         return list.first();
@@ -135,10 +133,10 @@ private:
     QString window_;
 };
 
-#define REQUIRE_DISPLAY()                                                       \
-    do {                                                                        \
-        if (!RealProgram::displayAvailable()) {                                 \
-            if (RealProgram::displayRequired()) FAIL() << "no X display";       \
+#define REQUIRE_DISPLAY()                                                        \
+    do {                                                                         \
+        if (!RealProgram::displayAvailable()) {                                  \
+            if (RealProgram::displayRequired()) FAIL() << "no X display";        \
             GTEST_SKIP() << "needs an X server with a window manager (DISPLAY)"; \
-        }                                                                       \
+        }                                                                        \
     } while (0)
