@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace settings {
+
+// Raised by TSettingsFile; the message is UTF-8 and shown as it is by the standard error box.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "ファイル %s は開けません", "ファイル %s を作成できません", "ストリームへの書き込みエラー"
+std::string openErrorText(std::string_view path);
+std::string createErrorText(std::string_view path);
+std::string writeErrorText();
+
+// The integer grammar of the settings file: optional sign and decimal digits within 32 bits, or
+// "$", "x", "X", "0x", "0X" and one to eight hex digits taken as signed 32 bits. Leading spaces
+// are skipped; anything else gives nullopt.
+std::optional<std::int32_t> parseIniInteger(std::string_view text);
+
+// The in-memory settings document. Values are bytes, kept as the file holds them.
+class TSettingsFile {
+public:
+    struct Line {
+        std::string key;    // empty for a bare line
+        std::string value;  // the whole text of a bare line
+        bool bare = false;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Line> lines;
+    };
+
+    // Open: loads the file at path; a missing file gives an empty document. Throws
+    // SettingsError(openErrorText(path)) when the file exists but cannot be read.
+    explicit TSettingsFile(std::string path);
+
+    // A document loaded from bytes, for tests and the fuzz target; path is used only by Save.
+    static TSettingsFile fromBytes(std::string path, std::string_view bytes);
+
+    const std::string& path() const { return path_; }
+    const std::vector<Section>& sections() const { return sections_; }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view def) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t def) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // The bytes that Save writes: each section as "[name]", its lines, an empty line; CR LF.
+    std::string serialize() const;
+
+    // Writes the whole document to path() without ever leaving a half-written file in its place:
+    // a new file beside it is renamed over it. A symlink is written through, the old file's
+    // permission bits are kept, and a read-only file is not replaced. Throws SettingsError with
+    // createErrorText or writeErrorText; a write stopped by the file size limit is the write error
+    // (SIGXFSZ is held off while writing). Missing folders are not made: see ensureParentFolder.
+    void Save() const;
+
+private:
+    TSettingsFile() = default;
+    void load(std::string_view bytes);
+
+    std::string path_;
+    std::vector<Section> sections_;
+};
+
+}  // namespace settings
