@@ -3,20 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Rounding.h"
+
 namespace core {
 
 namespace {
 
 constexpr double kMsPerDay = 86'400'000.0;
-
-// Round half to even regardless of the caller's floating-point rounding mode.
-double roundHalfEven(double x) {
-    const double floor = std::floor(x);
-    const double diff = x - floor;
-    if (diff > 0.5) return floor + 1.0;
-    if (diff < 0.5) return floor;
-    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-}
 
 std::string twoDigits(long long n) {
     char buf[8];

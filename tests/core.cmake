@@ -5,3 +5,7 @@ gtest_discover_tests(test_Stopwatch)
 add_executable(test_TimeSeparator test_TimeSeparator.cpp)
 target_link_libraries(test_TimeSeparator PRIVATE platform GTest::gtest_main)
 gtest_discover_tests(test_TimeSeparator)
+
+add_executable(test_Alarms test_Alarms.cpp)
+target_link_libraries(test_Alarms PRIVATE core GTest::gtest_main)
+gtest_discover_tests(test_Alarms)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// A top-level window's outer bounds and outer size limits, frame included. Qt sizes and limits
+// are client sizes and the window manager's frame is known only a few ms after the window is
+// mapped, so outer values set before then are applied again once the frame is known, and the
+// limits are converted afresh whenever the frame changes.
+class TOuterFrame : public QObject {
+public:
+    TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight);
+
+    QMargins margins() const { return margins_; }
+
+    // The outer rectangle: for a minimized window the one it has when restored.
+    QRect outer() const;
+    void setOuterPosition(int left, int top);
+    void setOuterSize(int width, int height);
+
+    // Runs after every change of the outer size, the first sizing included.
+    std::function<void()> onOuterResize;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeMargins();
+    void applyLimits();
+
+    QWidget& window_;
+    QSize minOuter_;
+    int maxOuterHeight_;
+    QMargins margins_;
+    std::optional<QSize> pendingSize_;
+};
+
+}  // namespace platform

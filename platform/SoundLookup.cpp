@@ -1,0 +1,149 @@
+#include "platform/SoundLookup.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::vector<std::string> splitList(std::string_view text, char delimiter) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(delimiter, start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string join(std::string folder, std::string_view name) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    folder += name;
+    return folder;
+}
+
+std::uint32_t le16(const char* p) {
+    return static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8;
+}
+
+std::uint32_t le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
+
+}  // namespace
+
+SoundFolders foldersFromEnvironment(const std::string& exePath) {
+    SoundFolders folders;
+    const std::size_t slash = exePath.rfind('/');
+    if (slash != std::string::npos) folders.exeDir = slash == 0 ? "/" : exePath.substr(0, slash);
+    folders.xdgDataDirs = environment("XDG_DATA_DIRS");
+    return folders;
+}
+
+std::string resolveSoundFile(const std::string& name, const SoundFolders& folders,
+                             const std::function<bool(const std::string&)>& isFile) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+
+    std::vector<std::string> candidates;
+    if (!folders.exeDir.empty()) {
+        candidates.push_back(join(folders.exeDir, name));
+        candidates.push_back(join(join(folders.exeDir, "../share/tocalet/sounds"), name));
+    }
+    const std::string dataDirs =
+        folders.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : folders.xdgDataDirs;
+    for (const std::string& dir : splitList(dataDirs, ':')) {
+        // The base directory specification says relative entries are to be ignored.
+        if (dir.front() == '/') candidates.push_back(join(join(dir, "sounds"), name));
+    }
+
+    for (const std::string& file : candidates) {
+        if (isFile(file)) return file;
+    }
+    return {};
+}
+
+bool isRiffWave(const std::string& path) {
+    std::error_code error;
+    // Anything else (a FIFO, a device) could block the open or never end.
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    if (error) return false;
+
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 12> riff{};
+    if (!in.read(riff.data(), riff.size())) return false;
+    if (std::string_view(riff.data(), 4) != "RIFF" ||
+        std::string_view(riff.data() + 8, 4) != "WAVE")
+        return false;
+
+    std::uint64_t frameBytes = 0;
+    std::uint64_t offset = riff.size();
+    while (offset + 8 <= fileSize) {
+        std::array<char, 8> header{};
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (!in.read(header.data(), header.size())) return false;
+        const std::string_view id(header.data(), 4);
+        const std::uint64_t size = le32(header.data() + 4);
+        const std::uint64_t body = offset + header.size();
+
+        if (id == "fmt ") {
+            std::array<char, 16> fmt{};
+            if (size < fmt.size() || !in.read(fmt.data(), fmt.size())) return false;
+            const std::uint32_t format = le16(fmt.data());
+            const std::uint32_t channels = le16(fmt.data() + 2);
+            const std::uint32_t rate = le32(fmt.data() + 4);
+            const std::uint32_t bits = le16(fmt.data() + 14);
+            if (format != 1 && format != 3) return false;
+            if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0) return false;
+            frameBytes = std::uint64_t{channels} * (bits / 8);
+        } else if (id == "data") {
+            return frameBytes != 0 && size != 0 && size % frameBytes == 0 &&
+                   body + size <= fileSize;
+        }
+        if (size % 2 != 0) return false;
+        offset = body + size;
+    }
+    return false;
+}
+
+PulseEnvironment pulseEnvironmentFromProcess() {
+    return {environment("PULSE_SERVER"), environment("PULSE_RUNTIME_PATH"),
+            environment("XDG_RUNTIME_DIR")};
+}
+
+std::optional<std::vector<std::string>> pulseServerSockets(const PulseEnvironment& env) {
+    std::vector<std::string> sockets;
+    if (!env.server.empty()) {
+        for (std::string entry : splitList(env.server, ' ')) {
+            // "{machine-id}" limits an entry to one host; it does not change the address.
+            if (entry.front() == '{') {
+                const std::size_t close = entry.find('}');
+                if (close == std::string::npos) continue;
+                entry.erase(0, close + 1);
+            }
+            if (entry.starts_with("unix:")) entry.erase(0, 5);
+            if (entry.empty() || entry.front() != '/') return std::nullopt;
+            sockets.push_back(entry);
+        }
+        return sockets;
+    }
+    if (!env.runtimePath.empty()) {
+        sockets.push_back(join(env.runtimePath, "native"));
+    } else if (!env.xdgRuntimeDir.empty()) {
+        sockets.push_back(join(env.xdgRuntimeDir, "pulse/native"));
+    }
+    sockets.push_back("/var/run/pulse/native");
+    return sockets;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Where bare sound names are looked for.
+struct SoundFolders {
+    std::string exeDir;       // the executable's folder; empty when unknown
+    std::string xdgDataDirs;  // the value of $XDG_DATA_DIRS; empty when unset
+};
+
+// The folders of exePath and the current $XDG_DATA_DIRS.
+SoundFolders foldersFromEnvironment(const std::string& exePath);
+
+// The file to play for name. A name containing "/" is a path and is used as it is. A bare name
+// is looked for beside the executable, then in the installed data folder
+// (exeDir/../share/tocalet/sounds), then in "sounds" below each folder of $XDG_DATA_DIRS
+// ("/usr/local/share:/usr/share" when unset or empty); the first place where isFile holds
+// wins. Empty when the name is empty or not found.
+std::string resolveSoundFile(const std::string& name, const SoundFolders& folders,
+                             const std::function<bool(const std::string&)>& isFile);
+
+// True when path is a regular file that the sound effect can load without stalling: a RIFF
+// WAVE with a "fmt " chunk for PCM (format 1) or IEEE float (3), followed by a non-empty "data"
+// chunk of whole frames that the file holds in full. The decoder waits forever for data that a
+// short file lacks and does not skip the pad byte after an odd-sized chunk, so such files are
+// refused here. Float passes: the effect reports an error for it, which the player handles.
+bool isRiffWave(const std::string& path);
+
+// What libpulse reads to find its server.
+struct PulseEnvironment {
+    std::string server;         // $PULSE_SERVER
+    std::string runtimePath;    // $PULSE_RUNTIME_PATH
+    std::string xdgRuntimeDir;  // $XDG_RUNTIME_DIR
+};
+
+PulseEnvironment pulseEnvironmentFromProcess();
+
+// The local sockets on which a PulseAudio server for env would answer, in the order libpulse
+// tries them. nullopt when $PULSE_SERVER names a network server: only connecting can tell.
+std::optional<std::vector<std::string>> pulseServerSockets(const PulseEnvironment& env);
+
+}  // namespace platform

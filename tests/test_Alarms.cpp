@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/Alarms.h"
+#include "core/MarkLayout.h"
+
+namespace {
+
+core::TAlarmSchedule schedule(std::initializer_list<core::TAlarm> alarms) {
+    core::TAlarmSchedule s;
+    int i = 0;
+    for (const auto& a : alarms) s.Alarms[i++] = a;
+    s.updateTexts();
+    return s;
+}
+
+TEST(AlarmSchedule, TextsMaximumAndSpan) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        core::TAlarmSchedule s;
+        std::array<const char*, 4> marks;
+        std::int32_t barMax, span;
+    };
+    const Case cases[] = {
+        {"no alarms", schedule({}), {"", "", "", ""}, 120, 60},
+        {"the usual set",
+         schedule({{5, 0}, {8, 0}, {10, 0}, {0, 0}}),
+         {"05:00", "08:00", "10:00", ""},
+         1200,
+         600},
+        {"values above 59 still count",
+         schedule({{75, 0}, {5, 75}}),
+         {"75:00", "05:75", "", ""},
+         9000,
+         4500},
+        {"all digits for 100 and more",
+         schedule({{100, 5}, {0, 1234}}),
+         {"100:05", "00:1234", "", ""},
+         12010,
+         6005},
+        {"negative largest falls back",
+         schedule({{-1, 0}, {0, -30}, {-2, 0}, {-5, -5}}),
+         {"-01:00", "00:-30", "-02:00", "-05:-05"},
+         120,
+         60},
+        {"overflow is clamped",
+         schedule({{kMax, kMax}}),
+         {"2147483647:2147483647", "", "", ""},
+         kMax,
+         kMax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.s.markText(i), c.marks[i]);
+        EXPECT_EQ(c.s.barMaximum(), c.barMax);
+        EXPECT_EQ(c.s.scheduleSpan(), c.span);
+    }
+}
+
+TEST(AlarmSchedule, ClampedSlotNeverFires) {
+    auto s = schedule({{std::numeric_limits<std::int32_t>::max(), 0}});
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(s.tick("00:00", 0, 10).fired);
+}
+
+// Runs a sequence of counter texts through the tick steps; the result lists the slot that fired
+// on each tick, or -1.
+std::vector<int> firings(core::TAlarmSchedule& s, std::initializer_list<const char*> texts) {
+    std::vector<int> out;
+    for (const char* t : texts) {
+        const auto o = s.tick(t, 0, 100);
+        out.push_back(o.fired ? *o.fired : -1);
+    }
+    return out;
+}
+
+TEST(AlarmSchedule, FiringLatch) {
+    struct Case {
+        const char* name;
+        core::TAlarmSchedule s;
+        std::initializer_list<const char*> texts;
+        std::vector<int> fired;
+    };
+    const Case cases[] = {
+        {"shown on two ticks fires once",
+         schedule({{0, 2}}),
+         {"00:01", "00:02", "00:02", "00:03"},
+         {-1, 0, -1, -1}},
+        {"shown on three ticks fires first and third",
+         schedule({{0, 2}}),
+         {"00:02", "00:02", "00:02"},
+         {0, -1, 0}},
+        {"equal times fire the lower slot", schedule({{0, 0}, {0, 2}, {0, 2}}), {"00:02"}, {1}},
+        {"right after a firing nothing fires",
+         schedule({{0, 2}, {0, 3}}),
+         {"00:02", "00:03", "00:03"},
+         {0, -1, 1}},
+        {"00:00 never fires", schedule({}), {"00:00", "00:00"}, {-1, -1}},
+        {"a text no count shows", schedule({{75, 0}}), {"75:00"}, {0}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firings(c.s, c.texts), c.fired);
+    }
+}
+
+TEST(AlarmSchedule, FlashSequenceOfTenInversions) {
+    auto s = schedule({{0, 1}, {0, 2}});
+    std::vector<int> inverts;
+    int ends = 0;
+    const char* texts[] = {"00:01", "00:01", "00:02", "00:02", "00:03", "00:03",
+                           "00:04", "00:04", "00:05", "00:05", "00:06", "00:06"};
+    for (const char* t : texts) {
+        const auto o = s.tick(t, 0, 100);
+        inverts.push_back(o.invert);
+        ends += o.flashEnds;
+        if (o.fired) {
+            EXPECT_EQ(o.color, core::kSlotColors[*o.fired]);
+        }
+    }
+    // Slot 1 fires inside the sequence and neither restarts nor lengthens it.
+    EXPECT_EQ(inverts, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(s.Flashing);
+    EXPECT_EQ(s.FlashCount, 0);
+}
+
+TEST(AlarmSchedule, BarStepsThenFills) {
+    auto s = schedule({});
+    EXPECT_EQ(s.tick("00:00", 0, 120).bar, core::TickOutcome::Bar::Step);
+    EXPECT_EQ(s.tick("00:00", 119, 120).bar, core::TickOutcome::Bar::Step);
+    EXPECT_EQ(s.tick("00:00", 120, 120).bar, core::TickOutcome::Bar::Fill);
+    EXPECT_EQ(s.tick("00:00", 500, 120).bar, core::TickOutcome::Bar::Fill);
+}
+
+TEST(MarkLayout, PlacesEachMarkUnderItsTime) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        std::int32_t L, W, w, t, S, left;
+    };
+    const Case cases[] = {
+        {"05:00 of 10:00, 29 wide: 90.5 rounds to 90", 0, 210, 29, 300, 600, 90},
+        {"08:00 of 10:00, 29 wide: 153.5 rounds to 154", 0, 210, 29, 480, 600, 154},
+        {"10:00 of 10:00, 29 wide", 0, 210, 29, 600, 600, 196},
+        {"empty mark at the left end: -14.5 rounds to -14", 0, 210, 29, 0, 600, -14},
+        {"30 wide", 0, 210, 30, 300, 600, 90},
+        {"30 wide at 08:00", 0, 210, 30, 480, 600, 153},
+        {"30 wide at 10:00", 0, 210, 30, 600, 600, 195},
+        {"33 wide", 0, 210, 33, 300, 600, 88},
+        {"33 wide at 08:00", 0, 210, 33, 480, 600, 152},
+        {"33 wide at 10:00", 0, 210, 33, 600, 600, 194},
+        {"all off: span 60, empty marks at the left end", 0, 210, 0, 0, 60, 0},
+        {"single slot sits on the right end", 0, 210, 29, 180, 180, 196},
+        {"narrowest window", 0, 35, 29, 300, 600, 3},
+        {"overflowing product is clamped", 0, kMax, 0, kMax, 1, kMax},
+        {"negative time left of the bar", 0, 210, 29, -60, 600, -36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::markLeft(c.L, c.W, c.w, c.t, c.S), c.left);
+    }
+    EXPECT_EQ(core::barWidth(235, 0), 210);
+    EXPECT_EQ(core::barWidth(60, 0), 35);
+    EXPECT_EQ(core::barWidth(10, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/SoundPlayer.h"
+
+namespace {
+
+using Played = std::vector<std::string>;
+
+std::string exePath() { return QCoreApplication::applicationFilePath().toStdString(); }
+
+std::string besideExe(const char* name) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name).toStdString();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// One figure from sox's "stat" report of file after the given effects; -1 when sox fails.
+double soxStat(const QString& file, const QStringList& effects, const QString& figure) {
+    QProcess sox;
+    sox.start("sox", QStringList{file, "-n"} + effects + QStringList{"stat"});
+    if (!sox.waitForFinished(10000) || sox.exitCode() != 0) return -1;
+    const QString report = QString::fromUtf8(sox.readAllStandardError());
+    const QRegularExpression line("^" + QRegularExpression::escape(figure) + ":\\s*([0-9.]+)",
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(report);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+const QStringList kTrimLeadingQuiet{"silence", "1", "0.005", "-45d"};
+
+// Seconds of recording before the first sound.
+double onset(const QString& file) {
+    return soxStat(file, {}, "Length (seconds)") -
+           soxStat(file, kTrimLeadingQuiet, "Length (seconds)");
+}
+
+// Seconds from the first sound to the end of the last.
+double loudSpan(const QString& file) {
+    return soxStat(file, kTrimLeadingQuiet + QStringList{"reverse"} + kTrimLeadingQuiet,
+                   "Length (seconds)");
+}
+
+// RMS amplitude of the recording from `from` seconds after the first sound, for `length`.
+double rmsAfterOnset(const QString& file, double from, double length) {
+    return soxStat(
+        file,
+        {"trim", QString::number(onset(file) + from, 'f', 3), QString::number(length, 'f', 3)},
+        "RMS     amplitude");
+}
+
+// The sounds' RMS is 0.1 to 0.3 where they ring; a null sink records exact zeros in between.
+constexpr double kLoud = 0.01;
+constexpr double kQuiet = 0.002;
+
+// Plays through the sound player while parecord records the test sink's monitor.
+class SoundPlayerRecording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sink_ = qEnvironmentVariable("TOCALET_PULSE_SINK");
+        if (sink_.isEmpty()) {
+            if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1")
+                FAIL() << "TOCALET_REQUIRE_AUDIO=1 but TOCALET_PULSE_SINK is unset: "
+                          "source scripts/pulse.sh and run pulse_start first";
+            GTEST_SKIP() << "no test sound server (TOCALET_PULSE_SINK unset)";
+        }
+        ASSERT_TRUE(dir_.isValid());
+        player_.onPlay = [this](const std::string& file) { played_.push_back(file); };
+    }
+
+    // Records while plays() runs and for lengthMs from its start; returns the recording.
+    QString record(const std::function<void()>& plays, int lengthMs) {
+        const QString file = dir_.filePath("recording.wav");
+        QProcess recorder;
+        recorder.start("parecord", {"--latency-msec=20", "--device=" + sink_ + ".monitor",
+                                    "--file-format=wav", file});
+        EXPECT_TRUE(recorder.waitForStarted(5000)) << "parecord did not start";
+        // parecord needs a moment to connect; the silence before the sound is measured away.
+        QTest::qWait(400);
+        EXPECT_EQ(recorder.state(), QProcess::Running) << recorder.readAllStandardError().data();
+
+        QElapsedTimer clock;
+        clock.start();
+        plays();
+        QTest::qWait(std::max(0, lengthMs - static_cast<int>(clock.elapsed())));
+
+        recorder.terminate();
+        EXPECT_TRUE(waitUntil([&] { return recorder.state() == QProcess::NotRunning; }, 5000));
+        EXPECT_EQ(recorder.exitCode(), 0) << recorder.readAllStandardError().data();
+        return file;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QString sink_;
+    QTemporaryDir dir_;
+    platform::SoundPlayer player_{exePath()};
+    Played played_;
+};
+
+TEST_F(SoundPlayerRecording, PlaysTheChimesFoundBesideTheExecutable) {
+    const QString rec = record([&] { player_.play("chimes.wav"); }, 2200);
+
+    EXPECT_EQ(played_, Played{besideExe("chimes.wav")});
+    EXPECT_GT(soxStat(rec, {}, "RMS     amplitude"), kLoud);
+    const double span = loudSpan(rec);
+    EXPECT_GT(span, 1.2);
+    EXPECT_LT(span, 1.6);
+    EXPECT_GT(rmsAfterOnset(rec, 0.8, 0.4), kLoud) << "the last note still rings";
+}
+
+QByteArray le16(unsigned v) {
+    return QByteArray(1, static_cast<char>(v & 0xFF)) + QByteArray(1, static_cast<char>(v >> 8));
+}
+QByteArray le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+// A well-formed 32-bit float WAVE with a tone: it passes the header check, but the effect
+// reports an error for it.
+QByteArray floatWave() {
+    QByteArray samples;
+    for (int i = 0; i < 44100; ++i) {
+        const float v = (i / 50) % 2 ? 0.5f : -0.5f;
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        samples += le32(bits);
+    }
+    const QByteArray fmt = le16(3) + le16(1) + le32(44100) + le32(44100 * 4) + le16(4) + le16(32);
+    const QByteArray body =
+        "WAVEfmt " + le32(fmt.size()) + fmt + "data" + le32(samples.size()) + samples;
+    return "RIFF" + le32(body.size()) + body;
+}
+
+TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
+    struct Case {
+        const char* name;
+        QString sound;
+        Played expected;
+    };
+    const std::string fallback = besideExe("default.wav");
+    const QString notWave = writeFile("x.wav", "this is not a sound, only its name says so\n");
+    const QString floating = writeFile("float.wav", floatWave());
+    QFile chimes(QString::fromStdString(besideExe("chimes.wav")));
+    ASSERT_TRUE(chimes.open(QIODevice::ReadOnly));
+    const QString cutShort = writeFile("cut.wav", chimes.read(chimes.size() / 2));
+    const Case cases[] = {
+        {"a bare name that is nowhere", "no-such-sound.wav", {fallback}},
+        {"a path that does not exist", dir_.filePath("gone/y.wav"), {fallback}},
+        {"a text file named x.wav", notWave, {fallback}},
+        {"a WAVE the effect fails to decode", floating, {floating.toStdString(), fallback}},
+        // The effect would wait for the rest for ever, and hang the next change of sound.
+        {"a WAVE cut short", cutShort, {fallback}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        played_.clear();
+        const QString rec = record([&] { player_.play(c.sound.toStdString()); }, 1200);
+
+        EXPECT_EQ(played_, c.expected);
+        EXPECT_GT(soxStat(rec, {}, "RMS     amplitude"), kLoud);
+        // The two beeps, 0.26 s of sound; the chimes would ring for 1.4 s.
+        const double span = loudSpan(rec);
+        EXPECT_GT(span, 0.2);
+        EXPECT_LT(span, 0.45);
+        EXPECT_GT(rmsAfterOnset(rec, 0.17, 0.06), kLoud) << "the second beep";
+    }
+}
+
+TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
+    // A program folder whose default.wav the effect cannot decode.
+    writeFile("default.wav", floatWave());
+    const std::string brokenDefault = dir_.filePath("default.wav").toStdString();
+    platform::SoundPlayer player(dir_.filePath("tocalet").toStdString());
+    Played played;
+    player.onPlay = [&](const std::string& file) { played.push_back(file); };
+
+    player.play("no-such-sound.wav");
+    EXPECT_TRUE(waitUntil([&] { return played.size() == 2; }, 2000));
+    QTest::qWait(200);
+    EXPECT_EQ(played, (Played{brokenDefault, "beep"})) << "one fallback, no loop";
+
+    player.play("no-such-sound.wav");
+    EXPECT_TRUE(waitUntil([&] { return played.size() == 4; }, 2000)) << "it fails again";
+    EXPECT_EQ(played, (Played{brokenDefault, "beep", brokenDefault, "beep"}));
+}
+
+TEST_F(SoundPlayerRecording, NewerPlayCutsTheOldOne) {
+    const QString rec = record(
+        [&] {
+            player_.play("chimes.wav");
+            QTest::qWait(200);
+            player_.play("default.wav");
+        },
+        2200);
+
+    EXPECT_EQ(played_, (Played{besideExe("chimes.wav"), besideExe("default.wav")}));
+    // 0.2 s of chimes, then the 0.26 s of the beeps, and nothing of the chimes after them.
+    const double span = loudSpan(rec);
+    EXPECT_GT(span, 0.35);
+    EXPECT_LT(span, 1.0);
+    const double afterBeeps = rmsAfterOnset(rec, 0.8, 0.4);
+    EXPECT_GE(afterBeeps, 0.0) << "sox measured it";
+    EXPECT_LT(afterBeeps, kQuiet);
+}
+
+TEST_F(SoundPlayerRecording, SameSoundAgainStartsOver) {
+    const QString rec = record(
+        [&] {
+            player_.play("chimes.wav");
+            QTest::qWait(700);
+            player_.play("chimes.wav");
+        },
+        3000);
+
+    EXPECT_EQ(played_, Played(2, besideExe("chimes.wav")));
+    // 0.7 s of the first, then the whole of the second.
+    EXPECT_GT(loudSpan(rec), 1.9);
+    EXPECT_GT(rmsAfterOnset(rec, 1.6, 0.4), kLoud);
+}
+
+// The child processes below start with Qt's audio state untouched. TOCALET_SOUND_CHILD names
+// the child test to run; run directly, the child tests skip.
+struct ChildRun {
+    bool ended = false;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    std::string output;
+};
+
+QProcessEnvironment environmentWithoutServer(const QString& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "DISPLAY"}) env.remove(name);
+    env.insert("XDG_RUNTIME_DIR", runtimeDir);
+    // libpulse would otherwise create a cookie in the user's home.
+    env.insert("PULSE_COOKIE", runtimeDir + "/cookie");
+    return env;
+}
+
+ChildRun runChild(const char* test, QProcessEnvironment env) {
+    env.insert("TOCALET_SOUND_CHILD", test);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=SoundPlayerChild.") + test});
+    ChildRun run;
+    if (!child.waitForStarted(5000)) return run;
+    run.ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 20000);
+    if (!run.ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    run.exitCode = child.exitCode();
+    run.exitStatus = child.exitStatus();
+    run.output = child.readAll().toStdString();
+    return run;
+}
+
+void expectCleanPass(const ChildRun& run) {
+    EXPECT_TRUE(run.ended) << "the child hung:\n" << run.output;
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.find("[  PASSED  ] 1 test.") != std::string::npos) << run.output;
+}
+
+bool isChild(const char* test) { return qEnvironmentVariable("TOCALET_SOUND_CHILD") == test; }
+
+TEST(SoundPlayerChild, BeepsWithoutAServer) {
+    if (!isChild("BeepsWithoutAServer")) GTEST_SKIP() << "runs as a child of SoundPlayerNoServer";
+    Played played;
+    platform::SoundPlayer player(exePath());
+    player.onPlay = [&](const std::string& file) { played.push_back(file); };
+
+    QElapsedTimer clock;
+    clock.start();
+    player.play("chimes.wav");
+    player.play("no-such-sound.wav");
+    EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
+    QTest::qWait(300);
+    player.play("chimes.wav");
+
+    EXPECT_EQ(played, Played(3, "beep"));
+}
+
+// A unix socket file that nobody listens on, as a crashed server leaves behind.
+bool makeStaleSocket(const QString& path) {
+    sockaddr_un address{};
+    const QByteArray name = QFile::encodeName(path);
+    if (static_cast<std::size_t>(name.size()) >= sizeof(address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A local TCP port on which nothing listens.
+int closedPort() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Without a server the effect would never play, and it would abort the process at exit.
+TEST(SoundPlayerNoServer, BeepsAndExitsCleanly) {
+    enum class Setup { EmptyRuntimeDir, StaleSocket, RefusingNetworkServer };
+    struct Case {
+        const char* name;
+        Setup setup;
+    };
+    const Case cases[] = {
+        {"no socket at all", Setup::EmptyRuntimeDir},
+        {"a socket left by a dead server", Setup::StaleSocket},
+        {"a network server that refuses", Setup::RefusingNetworkServer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = environmentWithoutServer(runtime.path());
+        if (c.setup == Setup::StaleSocket) {
+            ASSERT_TRUE(QDir(runtime.path()).mkdir("pulse"));
+            ASSERT_TRUE(makeStaleSocket(runtime.filePath("pulse/native")));
+        } else if (c.setup == Setup::RefusingNetworkServer) {
+            env.insert("PULSE_SERVER", QString("tcp:127.0.0.1:%1").arg(closedPort()));
+        }
+        expectCleanPass(runChild("BeepsWithoutAServer", env));
+    }
+}
+
+TEST(SoundPlayerChild, FollowsTheServerComingAndGoing) {
+    if (!isChild("FollowsTheServerComingAndGoing"))
+        GTEST_SKIP() << "runs as a child of SoundPlayerRecording.FollowsTheServerComingAndGoing";
+    Played played;
+    platform::SoundPlayer player(exePath());
+    player.onPlay = [&](const std::string& file) { played.push_back(file); };
+    // The server "starts" and "stops" as its socket appears and goes where this process looks.
+    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
+
+    player.play("chimes.wav");
+    QTest::qWait(100);
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("TOCALET_SOUND_SERVER_SOCKET"), socket));
+    player.play("chimes.wav");
+    QTest::qWait(1800);
+    ASSERT_TRUE(QFile::remove(socket));
+    player.play("chimes.wav");
+    QTest::qWait(100);
+
+    EXPECT_EQ(played, (Played{"beep", besideExe("chimes.wav"), "beep"}));
+}
+
+TEST_F(SoundPlayerRecording, FollowsTheServerComingAndGoing) {
+    const auto sockets = platform::pulseServerSockets(platform::pulseEnvironmentFromProcess());
+    ASSERT_TRUE(sockets && !sockets->empty()) << "the test server must be a local socket";
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QDir(runtime.path()).mkdir("pulse"));
+    QProcessEnvironment env = environmentWithoutServer(runtime.path());
+    env.insert("TOCALET_SOUND_SERVER_SOCKET", QString::fromStdString(sockets->front()));
+
+    ChildRun run;
+    const QString rec =
+        record([&] { run = runChild("FollowsTheServerComingAndGoing", env); }, 2500);
+
+    expectCleanPass(run);
+    EXPECT_GT(loudSpan(rec), 1.2) << "the chimes sounded";
+}
+
+}  // namespace
