@@ -5,7 +5,7 @@ tocalet_packages_build=(
     libgtest-dev fonts-ipafont-gothic
 )
 tocalet_packages_test=(
-    xvfb openbox x11-utils xdotool imagemagick locales pulseaudio pulseaudio-utils sox
+    xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
     clang clang-format libclang-rt-14-dev util-linux
 )
 

@@ -7,3 +7,13 @@ add_executable(test_ErrorBox test_ErrorBox.cpp)
 target_include_directories(test_ErrorBox PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_ErrorBox PRIVATE ui qt_test_main)
 gtest_discover_tests(test_ErrorBox DISCOVERY_TIMEOUT 30)
+
+add_executable(test_Unit1Settings test_Unit1Settings.cpp)
+target_include_directories(test_Unit1Settings PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_Unit1Settings PRIVATE ui qt_test_main)
+gtest_discover_tests(test_Unit1Settings DISCOVERY_TIMEOUT 30)
+
+add_executable(test_Unit1Alarms test_Unit1Alarms.cpp)
+target_include_directories(test_Unit1Alarms PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_Unit1Alarms PRIVATE ui qt_test_main)
+gtest_discover_tests(test_Unit1Alarms DISCOVERY_TIMEOUT 30)

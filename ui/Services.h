@@ -3,24 +3,36 @@
 #include <functional>
 #include <string>
 
+#include "core/Alarms.h"
 #include "core/Stopwatch.h"
 #include "platform/Clock.h"
+#include "platform/Sound.h"
 #include "platform/TickTimer.h"
 
 namespace ui {
 
-// The operating-system services the main window uses; tests hand in fakes.
+class THelp;
+class IFileDialog;
+
+// The operating-system services the windows use; tests hand in fakes.
 struct TServices {
     platform::IClock* clock = nullptr;
     platform::ITickTimer* timer = nullptr;
     std::string exePath;
     std::function<std::string()> regionalTimeSeparator;
+    platform::ISoundPlayer* sound = nullptr;
+    THelp* help = nullptr;
+    IFileDialog* fileDialog = nullptr;
 };
 
-// The state that the window's handlers share, one per program.
+// The state that the windows' handlers share, one per program.
 struct TProgramState {
     core::TStopwatch stopwatch;
+    core::TAlarmSchedule alarms;
     std::string separator = ":";  // the counter's separator, from the regional settings
+    // The sound the options dialog shows, split into folder and file name.
+    std::string SoundDir;
+    std::string SoundName;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
+#include "platform/SoundPlayer.h"
 #include "platform/TickTimer.h"
 #include "platform/TimeSeparator.h"
 #include "ui/Application.h"
@@ -10,19 +11,30 @@
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
+    // Under Wayland a window can neither stay on top nor place itself; XWayland can.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     // Qt's own arguments are accepted; the program itself reads no command line.
     ui::TApplication app(argc, argv);
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tocalet-32.png")));
+    QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
 
+    const std::string exe = platform::executablePath();
     platform::BootClock clock;
     platform::QtTickTimer timer;
+    platform::SoundPlayer sound(exe);
     ui::TProgramState state;
-    ui::TServices services{&clock, &timer, platform::executablePath(),
-                           [] { return platform::regionalTimeSeparator(); }};
+    ui::TServices services{&clock, &timer, exe, [] { return platform::regionalTimeSeparator(); },
+                           &sound};
 
     ui::TForm1 form1(services, state);
+    form1.onClosed = [] { QCoreApplication::quit(); };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,
+                     [&form1] { form1.SaveForSessionEnd(); });
     form1.show();
     return QApplication::exec();
 }

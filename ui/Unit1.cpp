@@ -1,12 +1,17 @@
 #include "ui/Unit1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFont>
 #include <QIcon>
 #include <QWindow>
+#include <cstdio>
 #include <stdexcept>
 
+#include "core/MarkLayout.h"
+#include "settings/CompanionPath.h"
+#include "settings/SettingsFile.h"
+#include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 
@@ -25,18 +30,22 @@ QString colorSheet(core::Color c) {
         .arg((c >> 16) & 0xFF);
 }
 
+std::string alarmSection(int n) { return "Alarm" + std::to_string(n); }
+
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), state_(state) {
     ui.setupUi(this);
+    // The layout file holds the design's outer size as the form's size.
+    const QSize designOuter = size();
     setObjectName(QStringLiteral("Form1"));
-    move(kDesignLeft, kDesignTop);
     setWindowIcon(QIcon(QStringLiteral(":/icons/tocalet-16.png")));
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
     for (QLabel* label : {ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
         label->adjustSize();
+    background_ = palette().color(QPalette::Window);
 
     // The separators have no names in the layout file; give them theirs.
     int separator = 0;
@@ -44,6 +53,11 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     for (QAction* item : items) {
         if (item->isSeparator()) item->setObjectName(QStringLiteral("N%1").arg(++separator));
     }
+
+    frame_ = new platform::TOuterFrame(*this, QSize(60, 50), 80);
+    frame_->setOuterPosition(kDesignLeft, kDesignTop);
+    frame_->setOuterSize(designOuter.width(), designOuter.height());
+    frame_->onOuterResize = [this] { guarded([this] { FormResize(); }); };
 
     services_.timer->setHandler([this] { guarded([this] { TimerTimer(); }); });
     connect(ui.ButtonStart, &QPushButton::clicked, this,
@@ -74,18 +88,99 @@ void TForm1::connectMenu(QAction* item, void (TForm1::*handler)()) {
     });
 }
 
+std::string TForm1::settingsPath() const {
+    return settings::settingsFilePath(services_.exePath,
+                                      settings::settingsPlaceFor(services_.exePath));
+}
+
 void TForm1::FormCreate() {
-    move(100, y());
+    frame_->setOuterPosition(100, frame_->outer().top());
     if (services_.regionalTimeSeparator)
         state_.separator = core::counterSeparator(services_.regionalTimeSeparator());
+    LoadAlarms();
+
+    {
+        // Each value is read with the window's value of that moment as its default and
+        // applied at once, so a missing key keeps what the earlier steps set.
+        const settings::TSettingsFile ini(settingsPath());
+        auto outer = [this] { return frame_->outer(); };
+        frame_->setOuterPosition(ini.ReadInteger("Window", "Left", outer().left()), outer().top());
+        frame_->setOuterPosition(outer().left(), ini.ReadInteger("Window", "Top", outer().top()));
+        frame_->setOuterSize(ini.ReadInteger("Window", "Width", outer().width()), outer().height());
+        frame_->setOuterSize(outer().width(),
+                             ini.ReadInteger("Window", "Height", outer().height()));
+        background_ = colorFromValue(ini.ReadInteger("Window", "Color", clBtnFace),
+                                     QApplication::palette(this));
+        applyLook();
+        ui.StayOnTop->setChecked(ini.ReadBool("window", "StayOnTop", ui.StayOnTop->isChecked()));
+        ui.pumBsNone->setChecked(ini.ReadBool("window", "pumBsNone", ui.pumBsNone->isChecked()));
+    }
+
+    ApplyWindowStyle();
     UpdateCounter();
     state_.stopwatch.BarColor = core::clNavy;
     sendBarColor(state_.stopwatch.BarColor);
 }
 
-void TForm1::FormCloseQuery() {}
+void TForm1::LoadAlarms() {
+    core::TAlarmSchedule& a = state_.alarms;
+    {
+        const settings::TSettingsFile ini(settingsPath());
+        for (int n = 0; n < core::kSlots; ++n) {
+            const std::string section = alarmSection(n);
+            a.Alarms[n].Min = ini.ReadInteger(section, "Min", a.Alarms[n].Min);
+            a.Alarms[n].Sec = ini.ReadInteger(section, "Sec", a.Alarms[n].Sec);
+            a.Alarms[n].Chk = ini.ReadBool(section, "Chk", a.Alarms[n].Chk);
+        }
+        a.SoundFile = ini.ReadString("Config", "Sound", a.SoundFile);
+    }
+    a.updateTexts();
+    QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
+    for (int n = 0; n < core::kSlots; ++n) {
+        marks[n]->setText(QString::fromStdString(a.markText(n)));
+        marks[n]->adjustSize();
+    }
+    // A position beyond a lower maximum would make the bar start over: it is full instead.
+    const int maximum = a.barMaximum();
+    if (ui.ProgressBar0->value() > maximum) ui.ProgressBar0->setValue(maximum);
+    ui.ProgressBar0->setMaximum(maximum);
+}
+
+void TForm1::FormCloseQuery() {
+    const QRect r = frame_->outer();
+    const std::string path = settingsPath();
+    settings::TSettingsFile ini(path);
+    ini.WriteInteger("Window", "Left", r.left());
+    ini.WriteInteger("Window", "Top", r.top());
+    ini.WriteInteger("Window", "Width", r.width());
+    ini.WriteInteger("Window", "Height", r.height());
+    ini.WriteBool("window", "StayOnTop", ui.StayOnTop->isChecked());
+    ini.WriteBool("window", "pumBsNone", ui.pumBsNone->isChecked());
+    settings::ensureParentFolder(path);
+    ini.Save();
+}
+
+void TForm1::SaveForSessionEnd() {
+    try {
+        FormCloseQuery();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tocalet: %s\n", e.what());
+    }
+}
 
 void TForm1::FormDestroy() {}
+
+void TForm1::FormResize() {
+    const std::int32_t S = state_.alarms.scheduleSpan();
+    QProgressBar* bar = ui.ProgressBar0;
+    bar->resize(core::barWidth(frame_->outer().width(), bar->x()), bar->height());
+    QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
+    for (int i = 0; i < core::kSlots; ++i) {
+        const std::int32_t t = core::alarmSeconds(state_.alarms.Alarms[i]);
+        marks[i]->move(core::markLeft(bar->x(), bar->width(), marks[i]->width(), t, S),
+                       marks[i]->y());
+    }
+}
 
 void TForm1::UpdateCounter() {
     const QString t =
@@ -98,6 +193,15 @@ void TForm1::UpdateCounter() {
 }
 
 void TForm1::sendBarColor(core::Color color) { ui.ProgressBar0->setStyleSheet(colorSheet(color)); }
+
+void TForm1::applyLook() {
+    // One inversion of the flash shows in the strip itself: the window manager draws the title.
+    QPalette p = QApplication::palette(this);
+    p.setColor(QPalette::Window, inverted_ ? p.color(QPalette::WindowText) : background_);
+    p.setColor(QPalette::WindowText, inverted_ ? background_ : p.color(QPalette::WindowText));
+    setAutoFillBackground(true);
+    setPalette(p);
+}
 
 void TForm1::enableTimer() {
     if (!services_.timer->start()) throw std::runtime_error(kTimerError);
@@ -139,6 +243,26 @@ void TForm1::ButtonResetClick() {
 void TForm1::TimerTimer() {
     state_.stopwatch.tick(services_.clock->now());
     UpdateCounter();
+
+    // Alarms compare against the count written with ":", whatever the regional separator.
+    const std::string t = core::counterText(state_.stopwatch.Elapsed, ":");
+    QProgressBar* bar = ui.ProgressBar0;
+    const core::TickOutcome out = state_.alarms.tick(t, bar->value(), bar->maximum());
+    if (out.bar == core::TickOutcome::Bar::Step)
+        bar->setValue(bar->value() + 1);
+    else
+        bar->setValue(bar->maximum());
+    if (out.fired) {
+        if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
+        state_.stopwatch.BarColor = out.color;
+        sendBarColor(out.color);
+        QApplication::alert(this);
+    }
+    if (out.invert) {
+        inverted_ = !inverted_;
+        if (out.flashEnds) inverted_ = false;
+        applyLook();
+    }
 }
 
 void TForm1::OptionClick() {}
@@ -147,9 +271,45 @@ void TForm1::About1Click() {}
 
 void TForm1::Exit1Click() { close(); }
 
-void TForm1::StayOnTopClick() {}
+void TForm1::ApplyWindowStyle() {
+    const bool onTop = ui.StayOnTop->isChecked();
+    const bool tool = ui.pumBsNone->isChecked();
+    QWindow* handle = windowHandle();
+    if (!handle) {
+        // Not yet a native window: the flags are simply where it will start from.
+        Qt::WindowFlags f = tool ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowCloseButtonHint
+                                 : Qt::Window;
+        f.setFlag(Qt::WindowStaysOnTopHint, onTop);
+        setWindowFlags(f);
+    } else {
+        // Changed in place, which keeps the window shown, where it is, with the same X id.
+        if (onTop != stayOnTop_) handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (tool != toolFrame_) {
+            Qt::WindowFlags f =
+                handle->flags() & ~(Qt::WindowType_Mask | Qt::CustomizeWindowHint |
+                                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            f |= tool ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint
+                      : Qt::Window;
+            handle->setFlags(f);
+        }
+        // The widget is told without a new native window, so that windowFlags() stays true.
+        overrideWindowFlags(handle->flags());
+    }
+    stayOnTop_ = onTop;
+    toolFrame_ = tool;
+}
 
-void TForm1::pumBsNoneClick() {}
+void TForm1::StayOnTopClick() {
+    ui.StayOnTop->setChecked(!ui.StayOnTop->isChecked());
+    ApplyWindowStyle();
+}
+
+void TForm1::pumBsNoneClick() {
+    ui.pumBsNone->setChecked(!ui.pumBsNone->isChecked());
+    ApplyWindowStyle();
+}
 
 void TForm1::Contents1Click() {}
 
@@ -161,8 +321,11 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A failed save is shown, and the window closes all the same: otherwise a read-only
+    // settings file would make the program impossible to end.
     guarded([this] { FormCloseQuery(); });
     event->accept();
+    if (onClosed) onClosed();
 }
 
 void TForm1::changeEvent(QEvent* event) {

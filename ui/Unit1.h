@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
+#include "platform/OuterFrame.h"
 #include "ui/Services.h"
 #include "ui_Unit1.h"
 
@@ -18,6 +20,7 @@ public:
     void FormCreate();
     void FormCloseQuery();
     void FormDestroy();
+    void FormResize();
     void TimerTimer();
     void ButtonStartClick();
     void ButtonResetClick();
@@ -28,9 +31,21 @@ public:
     void pumBsNoneClick();
     void Contents1Click();
     void SearchforHelpOn1Click();
+    void LoadAlarms();
+
+    // The close-time save when the session ends: a log-off never waits on an error box, so a
+    // failure goes to the standard error stream instead.
+    void SaveForSessionEnd();
 
     bool running() const { return services_.timer->isActive(); }
     core::Color barColor() const { return state_.stopwatch.BarColor; }
+    bool inverted() const { return inverted_; }
+    QRect outerBounds() const { return frame_->outer(); }
+    std::string settingsPath() const;
+
+    // Runs when the main window has closed, to end the program: a tool window does not count
+    // for Qt's last-window rule.
+    std::function<void()> onClosed;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -39,12 +54,19 @@ protected:
 
 private:
     void UpdateCounter();
+    void ApplyWindowStyle();
     void sendBarColor(core::Color color);
     void enableTimer();
+    void applyLook();
     void connectMenu(QAction* item, void (TForm1::*handler)());
 
     TServices services_;
     TProgramState& state_;
+    platform::TOuterFrame* frame_;
+    QColor background_;
+    bool inverted_ = false;  // the flash sequence's current inversion
+    bool stayOnTop_ = false;
+    bool toolFrame_ = false;
 };
 
 }  // namespace ui

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "fakes/FakeClock.h"
+#include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeTickTimer.h"
 #include "ui/Unit1.h"
 
@@ -21,6 +23,7 @@ protected:
         s.timer = &timer;
         s.exePath = exePath().toStdString();
         s.regionalTimeSeparator = [this] { return separator; };
+        s.sound = &sound;
         return s;
     }
 
@@ -31,6 +34,16 @@ protected:
     }
 
     QString exePath() const { return dir.filePath(QStringLiteral("Tocalet")); }
+
+    void writeSettings(const QByteArray& bytes) {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readSettings() const {
+        QFile f(settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QString settingsPath() const { return dir.filePath(QStringLiteral("Tocalet.ini")); }
 
     // One tick, delivered the given milliseconds after the previous event.
@@ -42,6 +55,7 @@ protected:
     QTemporaryDir dir;
     FakeClock clock;
     FakeTickTimer timer;
+    FakeSoundPlayer sound;
     std::string separator = ":";
     ui::TProgramState state;
     std::unique_ptr<ui::TForm1> form;

@@ -62,10 +62,10 @@ public:
         return true;
     }
 
-    // Asks the program to close as the window manager's close box does; true when it ended.
+    // Asks the window manager to close the window, as its close box does; true when the
+    // program ended.
     bool closeByWindowManager(int timeoutMs = 5000) {
-        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window_});
-        run(QStringLiteral("xdotool"), {"key", "--window", window_, "alt+F4"});
+        run(QStringLiteral("wmctrl"), {"-i", "-c", window_});
         return process_.waitForFinished(timeoutMs);
     }
 

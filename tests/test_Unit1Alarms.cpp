@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "fakes/Form1Fixture.h"
+
+namespace {
+
+class Alarms : public Form1Fixture {
+protected:
+    void SetUp() override {
+        Form1Fixture::SetUp();
+        writeSettings(
+            "[Alarm0]\nMin=5\nSec=0\nChk=1\n[Alarm1]\nMin=8\nSec=0\nChk=0\n"
+            "[Alarm2]\nMin=10\nSec=0\nChk=1\n[Config]\nSound=bell.wav\n");
+    }
+
+    // Ticks every 500 ms until the counter shows the text; returns the ticks it took.
+    int tickUntil(ui::TForm1& f, const QString& text) {
+        for (int n = 1; n <= 20'000; ++n) {
+            tickAfter(500);
+            if (f.ui.laCounter->text() == text) return n;
+        }
+        ADD_FAILURE() << "the counter never showed " << text.toStdString();
+        return -1;
+    }
+
+    void start(ui::TForm1& f) { QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton); }
+};
+
+TEST_F(Alarms, MarksAndBarComeFromTheFile) {
+    auto& f = create();
+    EXPECT_EQ(f.ui.Label0->text(), QStringLiteral("05:00"));
+    EXPECT_EQ(f.ui.Label1->text(), QStringLiteral("08:00"));
+    EXPECT_EQ(f.ui.Label2->text(), QStringLiteral("10:00"));
+    EXPECT_EQ(f.ui.Label3->text(), QString());
+    EXPECT_EQ(f.ui.ProgressBar0->maximum(), 1200);
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 0);
+    EXPECT_EQ(state.alarms.SoundFile, "bell.wav");
+}
+
+TEST_F(Alarms, EachSlotColoursTheBarAtTheFirstTickThatShowsItsTime) {
+    auto& f = create();
+    start(f);
+    struct Step {
+        const char* text;
+        core::Color color;
+        std::vector<std::string> played;
+    };
+    const Step steps[] = {
+        {"04:59", core::clNavy, {}},
+        {"05:00", 0x008080, {"bell.wav"}},
+        {"08:00", 0x00FF00, {"bell.wav"}},  // slot 1 does not ring
+        {"10:00", 0x00FFFF, {"bell.wav", "bell.wav"}},
+        {"12:00", 0x00FFFF, {"bell.wav", "bell.wav"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.text);
+        tickUntil(f, QString::fromUtf8(s.text));
+        EXPECT_EQ(f.barColor(), s.color);
+        EXPECT_EQ(sound.played, s.played);
+    }
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 1200);  // full at the last alarm, and it stays full
+    EXPECT_TRUE(f.ui.ProgressBar0->styleSheet().contains(QStringLiteral("rgb(255, 255, 0)")));
+}
+
+TEST_F(Alarms, FlashInvertsTenTicksPausesWhileStoppedAndSurvivesReset) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    std::vector<bool> looks{f.inverted()};
+    for (int i = 0; i < 3; ++i) {
+        tickAfter(500);
+        looks.push_back(f.inverted());
+    }
+    start(f);  // stop: the sequence freezes as it is
+    timer.fire();
+    EXPECT_EQ(f.inverted(), looks.back());
+    start(f);
+    QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);  // does not end it
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 0);
+    EXPECT_EQ(f.barColor(), core::clNavy);
+    for (int i = 0; i < 8; ++i) {
+        tickAfter(500);
+        looks.push_back(f.inverted());
+    }
+    // Ten inversions from the firing tick; the tenth returns the normal look at once.
+    EXPECT_EQ(looks, (std::vector<bool>{true, false, true, false, true, false, true, false, true,
+                                        false, false, false}));
+    EXPECT_FALSE(state.alarms.Flashing);
+}
+
+TEST_F(Alarms, InvertedLookSwapsBackgroundAndText) {
+    auto& f = create();
+    const QColor back = f.palette().color(QPalette::Window);
+    const QColor text = f.palette().color(QPalette::WindowText);
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    EXPECT_EQ(f.palette().color(QPalette::Window), text);
+    EXPECT_EQ(f.palette().color(QPalette::WindowText), back);
+}
+
+TEST_F(Alarms, TheHourWrapFiresAgain) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("10:00"));
+    const std::size_t rings = sound.played.size();
+    clock.advanceMs(54 * 60'000.0);  // 1 h 4 min, late ticks are fine
+    tickUntil(f, QStringLiteral("05:00"));
+    EXPECT_EQ(f.barColor(), 0x008080u);
+    EXPECT_EQ(sound.played.size(), rings + 1);
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 1200);
+}
+
+TEST_F(Alarms, FireWhateverTheRegionalSeparator) {
+    separator = ".";
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("05.00"));
+    EXPECT_EQ(f.barColor(), 0x008080u);
+}
+
+TEST_F(Alarms, ReloadWhileRunningKeepsThePositionAndFillsWhenBeyond) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("01:00"));
+    const int position = f.ui.ProgressBar0->value();
+    EXPECT_EQ(position, 120);
+    writeSettings("[Alarm0]\nMin=0\nSec=30\n[Alarm1]\nMin=0\n[Alarm2]\nMin=0\n");
+    f.LoadAlarms();
+    EXPECT_EQ(f.ui.ProgressBar0->maximum(), 60);
+    EXPECT_EQ(f.ui.Label0->text(), QStringLiteral("00:30"));
+    EXPECT_EQ(f.ui.Label1->text(), QString());
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 60);  // full, not started over
+    EXPECT_EQ(f.barColor(), core::clNavy);
+    tickAfter(500);
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 60);
+    EXPECT_TRUE(f.running());
+}
+
+}  // namespace
+
+namespace {
+
+using MarkPlaces = Alarms;
+
+// Where a mark's centre stands along the bar, as a share of the bar's width.
+double centreShare(const ui::TForm1& f, const QLabel* mark) {
+    const QProgressBar* bar = f.ui.ProgressBar0;
+    return (mark->x() + mark->width() / 2.0 - bar->x()) / bar->width();
+}
+
+TEST_F(MarkPlaces, MarksStandUnderTheirTimesAtEveryWidth) {
+    auto& f = create();
+    for (int width : {235, 60, 400}) {
+        SCOPED_TRACE(width);
+        f.resize(width - (f.outerBounds().width() - f.width()), f.height());
+        ASSERT_EQ(f.outerBounds().width(), width);
+        EXPECT_EQ(f.ui.ProgressBar0->width(), width - 25);
+        // Rounding to the pixel moves a centre by half a pixel at most.
+        const double tolerance = 0.51 / f.ui.ProgressBar0->width();
+        EXPECT_NEAR(centreShare(f, f.ui.Label0), 0.5, tolerance);
+        EXPECT_NEAR(centreShare(f, f.ui.Label1), 0.8, tolerance);
+        EXPECT_NEAR(centreShare(f, f.ui.Label2), 1.0, tolerance);
+        EXPECT_NEAR(centreShare(f, f.ui.Label3), 0.0, tolerance);  // the empty mark of 00:00
+        EXPECT_EQ(f.ui.Label0->y(), 40);
+    }
+}
+
+}  // namespace

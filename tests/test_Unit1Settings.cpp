@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "fakes/ErrorBoxProbe.h"
+#include "fakes/Form1Fixture.h"
+#include "ui/ErrorBox.h"
+
+namespace {
+
+using WindowSettings = Form1Fixture;
+
+TEST_F(WindowSettings, FirstRunUsesTheDesignAndTheFirstCloseWritesTheWindowSection) {
+    auto& f = create();
+    EXPECT_EQ(f.outerBounds(), QRect(100, 116, 235, 80));
+    EXPECT_EQ(f.palette().color(QPalette::Window),
+              QApplication::palette(&f).color(QPalette::Window));
+    EXPECT_FALSE(f.ui.StayOnTop->isChecked());
+    EXPECT_FALSE(f.ui.pumBsNone->isChecked());
+    EXPECT_FALSE(QFile::exists(settingsPath())) << "reading creates nothing";
+    f.close();
+    EXPECT_EQ(readSettings(), QByteArray("[Window]\r\nLeft=100\r\nTop=116\r\nWidth=235\r\n"
+                                         "Height=80\r\nStayOnTop=0\r\npumBsNone=0\r\n\r\n"));
+}
+
+TEST_F(WindowSettings, PlaceSizeColourAndMarksComeFromTheFileAndGoBackOnClose) {
+    writeSettings(
+        "[window]\r\nLeft=300\r\nTop=200\r\nWidth=400\r\nHeight=60\r\nColor=255\r\n"
+        "StayOnTop=1\r\npumBsNone=1\r\n\r\n[Notes]\r\na=b\r\n");
+    auto& f = create();
+    EXPECT_EQ(f.outerBounds(), QRect(300, 200, 400, 60));
+    EXPECT_EQ(f.palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(f.ui.StayOnTop->isChecked());
+    EXPECT_TRUE(f.ui.pumBsNone->isChecked());
+    f.move(310, 210);
+    f.close();
+    EXPECT_EQ(
+        readSettings(),
+        QByteArray("[window]\r\nLeft=310\r\nTop=210\r\nWidth=400\r\nHeight=60\r\nColor=255\r\n"
+                   "StayOnTop=1\r\npumBsNone=1\r\n\r\n[Notes]\r\na=b\r\n\r\n"));
+}
+
+TEST_F(WindowSettings, ValuesMissingOrMalformedKeepTheWindowsOwn) {
+    struct Case {
+        const char* name;
+        const char* file;
+        QRect bounds;
+        QColor background;
+    };
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    const Case cases[] = {
+        {"only Top stored: Left is 100, not the design's 945", "[Window]\nTop=50\n",
+         QRect(100, 50, 235, 80), face},
+        {"a taller stored height shows as 80", "[Window]\nHeight=300\nColor=$FF0000\n",
+         QRect(100, 116, 235, 80), QColor(0, 0, 255)},
+        {"malformed values give the defaults", "[Window]\nLeft=12px\nWidth=\nColor=blue\n",
+         QRect(100, 116, 235, 80), face},
+        {"a system colour", "[Window]\nColor=$80000005\n", QRect(100, 116, 235, 80),
+         QApplication::palette().color(QPalette::Base)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.file);
+        ui::TProgramState fresh;
+        ui::TForm1 f(services(), fresh);
+        EXPECT_EQ(f.outerBounds(), c.bounds);
+        EXPECT_EQ(f.palette().color(QPalette::Window), c.background);
+    }
+}
+
+TEST_F(WindowSettings, UnreadableFileIsReportedAndTheWindowStillOpens) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tocalet.ini")));  // cannot be read
+    ErrorBoxProbe probe;
+    probe.run([&] { create(); });
+    EXPECT_EQ(probe.boxes, 1);
+    EXPECT_EQ(probe.text, QStringLiteral("ファイル %1 は開けません.").arg(settingsPath()));
+    // The steps after the failing open are skipped: the caption was never set from the count.
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tocalet"));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(WindowSettings, CloseWhoseSaveFailsReportsAndClosesAllTheSame) {
+    // The executable's "folder" is a file, so no settings file can ever be made beside it.
+    QFile blocker(dir.filePath(QStringLiteral("bin")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui::TServices s = services();
+    s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+    form = std::make_unique<ui::TForm1>(s, state);
+    form->show();
+    bool closed = false;
+    form->onClosed = [&] { closed = true; };
+    ErrorBoxProbe probe;
+    probe.run([&] { form->close(); });
+    EXPECT_EQ(probe.boxes, 1);
+    EXPECT_TRUE(probe.text.startsWith(QStringLiteral("ファイル "))) << probe.text.toStdString();
+    EXPECT_TRUE(probe.text.endsWith(QStringLiteral(" を作成できません.")))
+        << probe.text.toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(WindowSettings, OptionsSectionsFirstThenTheWindowSectionAfterThem) {
+    writeSettings("[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Config]\r\nSound=bell.wav\r\n\r\n");
+    auto& f = create();
+    f.close();
+    EXPECT_EQ(readSettings(),
+              QByteArray("[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Config]\r\nSound=bell.wav\r\n"
+                         "\r\n[Window]\r\nLeft=100\r\nTop=116\r\nWidth=235\r\nHeight=80\r\n"
+                         "StayOnTop=0\r\npumBsNone=0\r\n\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <cstdint>
+
+namespace ui {
+
+constexpr std::int32_t clBtnFace = static_cast<std::int32_t>(0x8000000F);
+
+// A stored colour value as the screen shows it: 0x00BBGGRR, or 0x80000000 plus a system colour
+// index, mapped to the nearest role of the given palette.
+QColor colorFromValue(std::int32_t value, const QPalette& palette);
+
+}  // namespace ui
