@@ -1,0 +1,104 @@
+#include "ui/SpinEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QWheelEvent>
+#include <algorithm>
+#include <optional>
+
+#include "settings/SettingsFile.h"
+
+namespace ui {
+
+namespace {
+
+std::optional<std::int32_t> number(const QString& text) {
+    return settings::parseIniInteger(text.toStdString());
+}
+
+// What a key press would insert into a line edit, by Qt's own rule: printable text that is not
+// a Ctrl or Ctrl+Shift shortcut. Control characters (Backspace, Ctrl+V's ^V, Esc) insert nothing.
+bool insertsText(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty() || !text.front().isPrint()) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+}  // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    lineEdit()->setText(QStringLiteral("0"));
+    // Digits need no composition; with the input method off, its keys arrive as key presses,
+    // which the typing rule sees.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+int TSpinEdit::value() const { return number(text()).value_or(0); }
+
+void TSpinEdit::setValue(int v) { lineEdit()->setText(QString::number(clamped(v))); }
+
+int TSpinEdit::clamped(std::int64_t v) const {
+    return static_cast<int>(std::max<std::int64_t>(min_, std::min<std::int64_t>(v, max_)));
+}
+
+void TSpinEdit::stepBy(int steps) {
+    if (isReadOnly()) return;
+    lineEdit()->setText(QString::number(clamped(std::int64_t{value()} + steps)));
+}
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
+    // Stepping at a limit is allowed and stays there, so both ways are always open.
+    return isReadOnly() ? StepNone : (StepUpEnabled | StepDownEnabled);
+}
+
+bool TSpinEdit::typeable(const QString& text) {
+    const QString decimalPoint = QLocale().decimalPoint();
+    return std::all_of(text.begin(), text.end(), [&](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || decimalPoint.contains(c);
+    });
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            stepBy(event->key() == Qt::Key_Up ? 1 : -1);
+            event->accept();
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Only Up and Down step, and by one.
+            event->ignore();
+            return;
+        default:
+            break;
+    }
+    if (insertsText(event) && !typeable(event->text())) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* event) {
+    QAbstractSpinBox::focusOutEvent(event);
+    // Another window coming to the front or a popup leaves the focus in this field.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    const auto v = number(text());
+    if (v && (*v < min_ || *v > max_)) setValue(*v);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) {
+    wheelRemainder_ += event->angleDelta().y();
+    const int steps = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRemainder_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0) stepBy(steps);
+    event->accept();
+}
+
+}  // namespace ui

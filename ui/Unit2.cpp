@@ -1,0 +1,176 @@
+#include "ui/Unit2.h"
+
+#include <QDir>
+#include <QScreen>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "settings/CompanionPath.h"
+#include "settings/SettingsFile.h"
+#include "settings/SoundPath.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileDialog.h"
+#include "ui/Fonts.h"
+#include "ui/Help.h"
+
+namespace ui {
+
+namespace {
+
+constexpr char kDelimiters[] = "/";
+constexpr std::uint32_t kOptionsTopic = 9;
+// Where browsing starts while no folder is known: the system's sounds, if it has them.
+constexpr char kSystemSounds[] = "/usr/share/sounds";
+
+std::string settingsPath(const std::string& exe) {
+    return settings::settingsFilePath(exe, settings::settingsPlaceFor(exe));
+}
+
+std::string helpFile(const std::string& exe) {
+    return settings::companionPath(exe, ".hlp", kDelimiters);
+}
+
+std::string alarmSection(int slot) { return "Alarm" + std::to_string(slot); }
+
+QString browseStartFolder(const std::string& soundDir) {
+    if (!soundDir.empty()) return QString::fromStdString(soundDir);
+    const QString sounds = QString::fromLatin1(kSystemSounds);
+    return QDir(sounds).exists() ? sounds : QDir::homePath();
+}
+
+}  // namespace
+
+TForm2::TForm2(TServices services, TProgramState& state, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)), state_(state) {
+    ui.setupUi(this);
+    setFont(designFont(12));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    OpenDialog1.Filter = {QStringLiteral("サウンド(*.wav)"), QStringLiteral("全てのファイル(*.*)")};
+
+    connect(ui.ComboBox1, &QLineEdit::textEdited, this,
+            [this] { guarded([this] { ComboBox1Change(); }); });
+    connect(ui.OpenBtn, &QPushButton::clicked, this,
+            [this] { guarded([this] { OpenBtnClick(); }); });
+    connect(ui.ButtonPlay, &QPushButton::clicked, this,
+            [this] { guarded([this] { ButtonPlayClick(); }); });
+    connect(ui.OKBtn, &QPushButton::clicked, this, [this] {
+        // The result is set before the handler runs, so a failing save still closes with OK.
+        setResult(mrOk);
+        guarded([this] { OKBtnClick(); });
+        done(mrOk);
+    });
+    connect(ui.CancelBtn, &QPushButton::clicked, this, &TForm2::reject);
+    connect(ui.HelpBtn, &QPushButton::clicked, this,
+            [this] { guarded([this] { HelpBtnClick(); }); });
+
+    guarded([this] { FormCreate(); });
+}
+
+TForm2::~TForm2() {
+    guarded([this] { FormDestroy(); });
+}
+
+std::array<TForm2::TRow, core::kSlots> TForm2::rows() const {
+    return {{{ui.seMin0, ui.seSec0, ui.cb0},
+             {ui.seMin1, ui.seSec1, ui.cb1},
+             {ui.seMin2, ui.seSec2, ui.cb2},
+             {ui.seMin3, ui.seSec3, ui.cb3}}};
+}
+
+void TForm2::reject() { done(mrCancel); }
+
+void TForm2::setVisible(bool visible) {
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
+        // Centred on the screen, where Qt would centre it on its owner. The frame is not known
+        // until the window is mapped, so the owner's frame stands in for it.
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+        QRect outer(QPoint(), size() + frame);
+        outer.moveCenter((owner ? owner->screen() : screen())->availableGeometry().center());
+        move(outer.topLeft());
+    }
+    QDialog::setVisible(visible);
+}
+
+void TForm2::splitSound(const std::string& path) {
+    auto [dir, name] = settings::splitSoundPath(path, kDelimiters);
+    state_.SoundDir = std::move(dir);
+    state_.SoundName = std::move(name);
+}
+
+void TForm2::FormCreate() {
+    splitSound(state_.alarms.SoundFile);
+    ui.ComboBox1->setText(QString::fromStdString(state_.SoundName));
+
+    std::array<core::TAlarm, core::kSlots> read{};
+    {
+        const settings::TSettingsFile ini(settingsPath(services_.exePath));
+        for (int n = 0; n < core::kSlots; ++n) {
+            const std::string section = alarmSection(n);
+            read[n].Min = ini.ReadInteger(section, "Min", 0);
+            read[n].Sec = ini.ReadInteger(section, "Sec", 0);
+            read[n].Chk = ini.ReadBool(section, "Chk", false);
+        }
+    }
+    const auto fields = rows();
+    for (int n = 0; n < core::kSlots; ++n) {
+        fields[n].min->setValue(read[n].Min);
+        fields[n].sec->setValue(read[n].Sec);
+        if (read[n].Chk) fields[n].chk->setChecked(true);
+    }
+}
+
+void TForm2::ComboBox1Change() { splitSound(ui.ComboBox1->text().toStdString()); }
+
+void TForm2::OpenBtnClick() {
+    if (!services_.fileDialog) return;
+    OpenDialog1.InitialDir = browseStartFolder(state_.SoundDir);
+    const auto chosen = services_.fileDialog->openFile(this, OpenDialog1.InitialDir,
+                                                       OpenDialog1.FileName, OpenDialog1.Filter);
+    if (!chosen) return;
+    OpenDialog1.FileName = *chosen;
+    splitSound(chosen->toStdString());
+    ui.ComboBox1->setText(QString::fromStdString(state_.SoundName));
+}
+
+void TForm2::ButtonPlayClick() {
+    if (services_.sound) services_.sound->play(state_.SoundDir + state_.SoundName);
+}
+
+void TForm2::OKBtnClick() {
+    std::array<core::TAlarm, core::kSlots> shown{};
+    const auto fields = rows();
+    for (int n = 0; n < core::kSlots; ++n)
+        shown[n] = {fields[n].min->value(), fields[n].sec->value(), fields[n].chk->isChecked()};
+    state_.alarms.SoundFile = state_.SoundDir + state_.SoundName;
+
+    const std::string path = settingsPath(services_.exePath);
+    settings::TSettingsFile ini(path);
+    for (int n = 0; n < core::kSlots; ++n) {
+        const std::string section = alarmSection(n);
+        ini.WriteInteger(section, "Min", shown[n].Min);
+        ini.WriteInteger(section, "Sec", shown[n].Sec);
+        ini.WriteBool(section, "Chk", shown[n].Chk);
+    }
+    ini.WriteString("Config", "Sound", state_.alarms.SoundFile);
+    settings::ensureParentFolder(path);
+    ini.Save();
+}
+
+void TForm2::HelpBtnClick() {
+    if (!services_.help) return;
+    services_.help->HelpFile = helpFile(services_.exePath);
+    services_.help->HelpCommand(THelpCommand::Context, kOptionsTopic, 0);
+}
+
+void TForm2::FormDestroy() {
+    if (!services_.help) return;
+    services_.help->HelpFile = helpFile(services_.exePath);
+    services_.help->HelpCommand(THelpCommand::Quit, 0, 0);
+}
+
+}  // namespace ui
