@@ -9,6 +9,11 @@ namespace platform {
 TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight)
     : QObject(&window), window_(window), minOuter_(minOuter), maxOuterHeight_(maxOuterHeight) {
     window_.installEventFilter(this);
+    // The window manager may announce a new frame (a maximized one is thinner) after the
+    // resize that comes with it, and Qt sends no event for that; so look again a little later.
+    recheck_.setSingleShot(true);
+    recheck_.setInterval(100);
+    connect(&recheck_, &QTimer::timeout, this, &TOuterFrame::takeMargins);
     applyLimits();
 }
 
@@ -57,9 +62,11 @@ bool TOuterFrame::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::WindowStateChange:
             case QEvent::PlatformSurface:
                 takeMargins();
+                recheck_.start();
                 break;
             case QEvent::Resize:
                 takeMargins();
+                recheck_.start();
                 if (onOuterResize) onOuterResize();
                 break;
             default:

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,7 @@ private:
     int maxOuterHeight_;
     QMargins margins_;
     std::optional<QSize> pendingSize_;
+    QTimer recheck_;
 };
 
 }  // namespace platform

@@ -17,3 +17,8 @@ add_executable(test_Unit1Alarms test_Unit1Alarms.cpp)
 target_include_directories(test_Unit1Alarms PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_Unit1Alarms PRIVATE ui qt_test_main)
 gtest_discover_tests(test_Unit1Alarms DISCOVERY_TIMEOUT 30)
+
+add_executable(test_Unit1Options test_Unit1Options.cpp)
+target_include_directories(test_Unit1Options PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_Unit1Options PRIVATE ui qt_test_main)
+gtest_discover_tests(test_Unit1Options DISCOVERY_TIMEOUT 30)

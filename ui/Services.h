@@ -13,6 +13,7 @@ namespace ui {
 
 class THelp;
 class IFileDialog;
+class TAboutBox;
 
 // The operating-system services the windows use; tests hand in fakes.
 struct TServices {
@@ -23,6 +24,7 @@ struct TServices {
     platform::ISoundPlayer* sound = nullptr;
     THelp* help = nullptr;
     IFileDialog* fileDialog = nullptr;
+    TAboutBox* aboutBox = nullptr;  // lives for the whole run, hidden between showings
 };
 
 // The state that the windows' handlers share, one per program.

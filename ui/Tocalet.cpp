@@ -6,9 +6,13 @@
 #include "platform/TickTimer.h"
 #include "platform/TimeSeparator.h"
 #include "ui/Application.h"
+#include "ui/AssistantHelp.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
+#include "ui/Help.h"
+#include "ui/QtFileDialog.h"
 #include "ui/Unit1.h"
+#include "ui/Unit3.h"
 
 int main(int argc, char** argv) {
     // Under Wayland a window can neither stay on top nor place itself; XWayland can.
@@ -27,10 +31,16 @@ int main(int argc, char** argv) {
     platform::BootClock clock;
     platform::QtTickTimer timer;
     platform::SoundPlayer sound(exe);
+    // The engine outlives the main window, whose destruction asks it to quit.
+    ui::TAssistantHelp helpEngine;
+    ui::THelp help(helpEngine);
+    ui::QtFileDialog files;
     ui::TProgramState state;
-    ui::TServices services{&clock, &timer, exe, [] { return platform::regionalTimeSeparator(); },
-                           &sound};
+    ui::TServices services{&clock, &timer, exe,   [] { return platform::regionalTimeSeparator(); },
+                           &sound, &help,  &files};
 
+    ui::TAboutBox AboutBox;
+    services.aboutBox = &AboutBox;
     ui::TForm1 form1(services, state);
     form1.onClosed = [] { QCoreApplication::quit(); };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,

@@ -14,6 +14,9 @@
 #include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
+#include "ui/Help.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
 
 namespace ui {
 
@@ -77,7 +80,15 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // The frame still sees events while the window part is taken down, after this body.
+    frame_->onOuterResize = nullptr;
     guarded([this] { FormDestroy(); });
+}
+
+void TForm1::sendHelp(THelpCommand command, std::uint32_t data, quintptr window) {
+    if (!services_.help) return;
+    services_.help->HelpFile = settings::companionPath(services_.exePath, ".hlp", "/");
+    services_.help->HelpCommand(command, data, window);
 }
 
 void TForm1::connectMenu(QAction* item, void (TForm1::*handler)()) {
@@ -168,7 +179,7 @@ void TForm1::SaveForSessionEnd() {
     }
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy() { sendHelp(THelpCommand::Quit, 0, 0); }
 
 void TForm1::FormResize() {
     const std::int32_t S = state_.alarms.scheduleSpan();
@@ -265,9 +276,22 @@ void TForm1::TimerTimer() {
     }
 }
 
-void TForm1::OptionClick() {}
+void TForm1::OptionClick() {
+    int result = 0;
+    {
+        // Destroyed whatever happens, also when showing it failed.
+        TForm2 Form2(services_, state_, this);
+        result = Form2.exec();
+    }
+    if (result != TForm2::mrOk) return;
+    LoadAlarms();
+    FormResize();
+    repaint();
+}
 
-void TForm1::About1Click() {}
+void TForm1::About1Click() {
+    if (services_.aboutBox) services_.aboutBox->exec();
+}
 
 void TForm1::Exit1Click() { close(); }
 
@@ -311,9 +335,9 @@ void TForm1::pumBsNoneClick() {
     ApplyWindowStyle();
 }
 
-void TForm1::Contents1Click() {}
+void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0, winId()); }
 
-void TForm1::SearchforHelpOn1Click() {}
+void TForm1::SearchforHelpOn1Click() { sendHelp(THelpCommand::Key, 0, winId()); }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     ui.pum->popup(event->globalPos());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/OuterFrame.h"
+#include "ui/Help.h"
 #include "ui/Services.h"
 #include "ui_Unit1.h"
 
@@ -59,6 +60,7 @@ private:
     void enableTimer();
     void applyLook();
     void connectMenu(QAction* item, void (TForm1::*handler)());
+    void sendHelp(THelpCommand command, std::uint32_t data, quintptr window);
 
     TServices services_;
     TProgramState& state_;

@@ -55,7 +55,15 @@ public:
         process_.start(exePath(), {});
         if (!process_.waitForStarted(5000)) return false;
         const auto id = waitFor([&] { return findWindow(QStringLiteral(" - Tocalet$")); }, 10000);
-        if (!id) return false;
+        if (!id) {
+            ADD_FAILURE() << "no window; running: " << (process_.state() == QProcess::Running)
+                          << " exit " << process_.exitCode() << "/" << process_.exitStatus()
+                          << " windows of the process: "
+                          << run(QStringLiteral("xdotool"),
+                                 {"search", "--pid", QString::number(pid()), "--name", "."})
+                                 .toStdString();
+            return false;
+        }
         window_ = *id;
         // Frame margins arrive shortly after mapping.
         QTest::qWait(150);

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+#include "fakes/ErrorBoxProbe.h"
+#include "support/RealProgram.h"
+#include "ui/AssistantHelp.h"
+
+namespace {
+
+using ui::HelpRequest;
+using ui::TAssistantHelp;
+using ui::THelpCommand;
+
+constexpr quintptr kMainWindow = 0x2a0001;
+const QString kHelpTitle = QStringLiteral("Tocalet ヘルプ");
+const QString kOptionsPage = QStringLiteral("qthelp://org.tocalet.help/doc/options.html");
+const QString kStartPage = QStringLiteral("qthelp://org.tocalet.help/doc/index.html");
+
+HelpRequest request(THelpCommand command, std::uint32_t data, const QString& file) {
+    const bool forMainWindow = command == THelpCommand::Finder || command == THelpCommand::Key;
+    return {command, data, forMainWindow ? kMainWindow : 0, file.toStdString()};
+}
+
+struct Recorder {
+    QStringList notes;
+    TAssistantHelp::Options options(const QString& program = TAssistantHelp::defaultProgram()) {
+        TAssistantHelp::Options o;
+        o.program = program;
+        o.notify = [this](const QString& text) { notes << text; };
+        return o;
+    }
+};
+
+TEST(AssistantHelp, AMissingHelpFileIsToldOnceAndStartsNothing) {
+    const QString missing = QStringLiteral("/nonexistent/tocalet/Tocalet.hlp");
+    const struct {
+        const char* name;
+        THelpCommand command;
+        std::uint32_t data;
+        QString file;
+    } cases[] = {
+        {"contents", THelpCommand::Finder, 0, missing},
+        {"keyword search", THelpCommand::Key, 0, missing},
+        {"options topic", THelpCommand::Context, 9, missing},
+        {"no file named", THelpCommand::Finder, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        TAssistantHelp help(recorder.options());
+        help.send(request(c.command, c.data, c.file));
+        ASSERT_EQ(recorder.notes.size(), 1);
+        EXPECT_EQ(recorder.notes.front(), TAssistantHelp::missingFileText(c.file));
+        if (!c.file.isEmpty()) {
+            EXPECT_TRUE(recorder.notes.front().contains(c.file));
+        }
+        EXPECT_FALSE(help.running());
+    }
+}
+
+TEST(AssistantHelp, AMissingEngineProgramIsToldOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString collection = dir.filePath(QStringLiteral("Tocalet.hlp"));
+    const QString notExecutable = dir.filePath(QStringLiteral("assistant"));
+    for (const QString& file : {collection, notExecutable}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        QString program;
+    } cases[] = {
+        {"no such file", QStringLiteral("/nonexistent/qt6/bin/assistant")},
+        {"a file that cannot run", notExecutable},
+        {"a folder", dir.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        TAssistantHelp help(recorder.options(c.program));
+        help.send(request(THelpCommand::Finder, 0, collection));
+        ASSERT_EQ(recorder.notes.size(), 1);
+        EXPECT_EQ(recorder.notes.front(), TAssistantHelp::missingProgramText(c.program));
+        EXPECT_TRUE(recorder.notes.front().contains(c.program));
+        EXPECT_FALSE(help.running());
+    }
+}
+
+TEST(AssistantHelp, QuitWithNoEngineRunningDoesNothing) {
+    Recorder recorder;
+    TAssistantHelp help(recorder.options());
+    help.send(request(THelpCommand::Quit, 0, QString()));
+    EXPECT_TRUE(recorder.notes.isEmpty());
+    EXPECT_FALSE(help.running());
+}
+
+TEST(AssistantHelp, TellsByAWarningBoxUnlessToldOtherwise) {
+    TAssistantHelp help;
+    const QString missing = QStringLiteral("/nonexistent/Tocalet.hlp");
+    ErrorBoxProbe probe;
+    probe.run([&] { help.send(request(THelpCommand::Context, 9, missing)); });
+    EXPECT_EQ(probe.boxes, 1);
+    EXPECT_EQ(probe.icon, QMessageBox::Warning);
+    EXPECT_EQ(probe.text, TAssistantHelp::missingFileText(missing));
+}
+
+// The real engine on the test's X server. Its copy of the collection goes to a data folder
+// of the test's own; the collection is the one the build put beside the program.
+class RealEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(data_.isValid());
+        saved_ = {qgetenv("XDG_DATA_HOME"), qgetenv("QT_QPA_PLATFORM")};
+        qputenv("XDG_DATA_HOME", data_.path().toLocal8Bit());
+        // This process draws offscreen; the engine it starts must reach the display.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    void TearDown() override {
+        restore("XDG_DATA_HOME", saved_.first);
+        restore("QT_QPA_PLATFORM", saved_.second);
+    }
+    static void restore(const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    static QString builtCollection() {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/Tocalet.hlp");
+    }
+
+    // The built help, copied into a new folder, as a copied (and perhaps renamed) program
+    // would have it: the collection takes the program's name, its pages keep theirs.
+    QString copyOfTheHelp(QTemporaryDir& into,
+                          const QString& collection = QStringLiteral("Tocalet.hlp")) {
+        const QDir bin(QCoreApplication::applicationDirPath());
+        EXPECT_TRUE(
+            QFile::copy(bin.filePath(QStringLiteral("Tocalet.hlp")), into.filePath(collection)));
+        EXPECT_TRUE(QFile::copy(bin.filePath(QStringLiteral("tocalet.qch")),
+                                into.filePath(QStringLiteral("tocalet.qch"))));
+        return into.filePath(collection);
+    }
+
+    TAssistantHelp::Options options() {
+        TAssistantHelp::Options o;
+        o.notify = [this](const QString& text) { notes << text; };
+        return o;
+    }
+
+    static std::optional<QString> engineWindow(const TAssistantHelp& help) {
+        return RealProgram::waitFor(
+            [&]() -> std::optional<QString> {
+                const QString ids = RealProgram::run(
+                    QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid",
+                                                QString::number(help.processId()), "--name", "."});
+                for (const QString& id : ids.split('\n', Qt::SkipEmptyParts))
+                    if (!title(id).isEmpty()) return id;
+                return std::nullopt;
+            },
+            10000);
+    }
+
+    static QString title(const QString& id) {
+        const QString out = RealProgram::run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
+        static const QRegularExpression quoted(QStringLiteral("= \"(.*)\""));
+        const auto m = quoted.match(out);
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+
+    // Closes the help window as its close box does; the engine then writes down the pages
+    // it shows, which QProcess::terminate() would not let it do.
+    static bool closeWindow(TAssistantHelp& help, const QString& window) {
+        RealProgram::run(QStringLiteral("wmctrl"), {"-i", "-c", window});
+        return RealProgram::waitFor([&] { return !help.running(); }, 10000);
+    }
+
+    // The pages the engine showed when it was last closed, from its copy of the collection.
+    static QString lastShownPages(const QString& cachedCollection) {
+        QString pages;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cached"));
+            db.setDatabaseName(cachedCollection);
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("SELECT Value FROM SettingsTable WHERE "
+                                           "Key = 'LastShownPages'"),
+                            db);
+                if (q.next()) pages = q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cached"));
+        return pages;
+    }
+
+    // Makes one request of a fresh engine, checks its window, closes it, and tells the page.
+    QString pageShownFor(THelpCommand command, std::uint32_t data, const QString& collection,
+                         TAssistantHelp::Options o) {
+        TAssistantHelp help(std::move(o));
+        help.send(request(command, data, collection));
+        EXPECT_TRUE(help.running());
+        const auto window = engineWindow(help);
+        if (!window) {
+            ADD_FAILURE() << "no help window appeared";
+            return {};
+        }
+        EXPECT_TRUE(closeWindow(help, *window));
+        return lastShownPages(help.cachedCollectionPath(collection));
+    }
+
+    QTemporaryDir data_;
+    std::pair<QByteArray, QByteArray> saved_;
+    QStringList notes;
+};
+
+TEST_F(RealEngine, EachRequestShowsTheHelpWindowAndItsPage) {
+    REQUIRE_DISPLAY();
+    ASSERT_TRUE(QFileInfo::exists(builtCollection())) << builtCollection().toStdString();
+    const struct {
+        const char* name;
+        THelpCommand command;
+        std::uint32_t data;
+        QString page;
+    } cases[] = {
+        {"contents: the first page", THelpCommand::Finder, 0, kStartPage},
+        {"keyword search", THelpCommand::Key, 0, kStartPage},
+        {"options topic", THelpCommand::Context, 9, kOptionsPage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAssistantHelp help(options());
+        help.send(request(c.command, c.data, builtCollection()));
+        ASSERT_TRUE(help.running());
+        EXPECT_EQ(help.collection(), QFileInfo(builtCollection()).canonicalFilePath());
+        const auto window = engineWindow(help);
+        ASSERT_TRUE(window.has_value()) << "no help window appeared";
+        EXPECT_EQ(title(*window), kHelpTitle);
+        // Where the engine keeps its copy is where stale copies are looked for.
+        EXPECT_TRUE(QFileInfo::exists(help.cachedCollectionPath(builtCollection())));
+        ASSERT_TRUE(closeWindow(help, *window));
+        EXPECT_EQ(lastShownPages(help.cachedCollectionPath(builtCollection())), c.page);
+    }
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+}
+
+TEST_F(RealEngine, QuitEndsTheEngine) {
+    REQUIRE_DISPLAY();
+    TAssistantHelp help(options());
+    help.send(request(THelpCommand::Finder, 0, builtCollection()));
+    ASSERT_TRUE(engineWindow(help).has_value());
+    const qint64 pid = help.processId();
+
+    help.send(request(THelpCommand::Quit, 0, QString()));
+    EXPECT_FALSE(help.running());
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the engine process is still there";
+    help.send(request(THelpCommand::Quit, 0, QString()));
+    EXPECT_FALSE(help.running());
+    EXPECT_TRUE(notes.isEmpty());
+}
+
+TEST_F(RealEngine, SameFileKeepsTheEngineAnotherFileRestartsIt) {
+    REQUIRE_DISPLAY();
+    QTemporaryDir first, second;
+    const QString one = copyOfTheHelp(first);
+    const QString two = copyOfTheHelp(second);
+    TAssistantHelp help(options());
+
+    help.send(request(THelpCommand::Finder, 0, one));
+    ASSERT_TRUE(engineWindow(help).has_value());
+    const qint64 pid = help.processId();
+    help.send(request(THelpCommand::Context, 9, one));
+    help.send(request(THelpCommand::Key, 0, one));
+    EXPECT_EQ(help.processId(), pid) << "the same help file restarted the engine";
+
+    help.send(request(THelpCommand::Finder, 0, two));
+    ASSERT_TRUE(help.running());
+    EXPECT_NE(help.processId(), pid);
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the first engine is still there";
+    EXPECT_EQ(help.collection(), QFileInfo(two).canonicalFilePath());
+    const auto window = engineWindow(help);
+    ASSERT_TRUE(window.has_value());
+
+    // An engine the user has closed is started again by the next request.
+    ASSERT_TRUE(closeWindow(help, *window));
+    help.send(request(THelpCommand::Context, 9, two));
+    EXPECT_TRUE(help.running());
+    EXPECT_TRUE(engineWindow(help).has_value());
+    EXPECT_TRUE(notes.isEmpty());
+}
+
+// The engine keeps one copy per collection file name; a copy made from a program that has
+// since gone points at missing pages and shows nothing (and leaves the pages last written
+// down as they were, so the two showings ask for different pages).
+TEST_F(RealEngine, HelpBesideAnotherCopyOfTheProgramShowsItsPages) {
+    REQUIRE_DISPLAY();
+    auto gone = std::make_unique<QTemporaryDir>();
+    const QString first = copyOfTheHelp(*gone);
+    EXPECT_EQ(pageShownFor(THelpCommand::Finder, 0, first, options()), kStartPage);
+    gone.reset();
+
+    QTemporaryDir moved;
+    const QString second = copyOfTheHelp(moved);
+    EXPECT_EQ(pageShownFor(THelpCommand::Context, 9, second, options()), kOptionsPage);
+
+    // A renamed program's collection still finds the pages beside it.
+    QTemporaryDir renamed;
+    const QString third = copyOfTheHelp(renamed, QStringLiteral("timer.new.hlp"));
+    EXPECT_EQ(pageShownFor(THelpCommand::Context, 9, third, options()), kOptionsPage);
+    EXPECT_TRUE(notes.isEmpty());
+}
+
+// Help rebuilt in place, with the options topic moved to another page: the new page shows.
+TEST_F(RealEngine, ChangedHelpShowsTheNewPages) {
+    REQUIRE_DISPLAY();
+    QTemporaryDir dir;
+    const QString collection = dir.filePath(QStringLiteral("Sample.hlp"));
+    const auto build = [&](const char* topicPage) {
+        const auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        write(QStringLiteral("one.html"), "<html><head><title>one</title></head></html>");
+        write(QStringLiteral("two.html"), "<html><head><title>two</title></head></html>");
+        write(QStringLiteral("sample.qhp"),
+              QByteArray("<?xml version=\"1.0\"?><QtHelpProject version=\"1.0\">"
+                         "<namespace>org.tocalet.sample</namespace>"
+                         "<virtualFolder>doc</virtualFolder><filterSection>"
+                         "<toc><section title=\"one\" ref=\"one.html\"/></toc>"
+                         "<keywords><keyword name=\"topic\" id=\"9\" ref=\"") +
+                  topicPage +
+                  "\"/></keywords><files><file>one.html</file><file>two.html</file>"
+                  "</files></filterSection></QtHelpProject>");
+        write(QStringLiteral("sample.qhcp"),
+              "<?xml version=\"1.0\"?><QHelpCollectionProject version=\"1.0\"><assistant>"
+              "<title>Sample</title><cacheDirectory>tocalet-test/sample</cacheDirectory>"
+              "</assistant><docFiles><generate><file><input>sample.qhp</input>"
+              "<output>sample.qch</output></file></generate><register>"
+              "<file>sample.qch</file></register></docFiles></QHelpCollectionProject>");
+        QProcess generator;
+        generator.start(QStringLiteral(QHELPGENERATOR),
+                        {QStringLiteral("-s"), dir.filePath(QStringLiteral("sample.qhcp")),
+                         QStringLiteral("-o"), collection});
+        ASSERT_TRUE(generator.waitForFinished(30000));
+        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    };
+    auto sample = [this] {
+        TAssistantHelp::Options o = options();
+        o.cacheDirectory = QStringLiteral("tocalet-test/sample");
+        return o;
+    };
+
+    build("one.html");
+    EXPECT_EQ(pageShownFor(THelpCommand::Context, 9, collection, sample()),
+              QStringLiteral("qthelp://org.tocalet.sample/doc/one.html"));
+    build("two.html");
+    EXPECT_EQ(pageShownFor(THelpCommand::Context, 9, collection, sample()),
+              QStringLiteral("qthelp://org.tocalet.sample/doc/two.html"));
+    EXPECT_TRUE(notes.isEmpty());
+}
+
+}  // namespace

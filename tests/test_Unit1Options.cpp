@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "fakes/FakeHelpEngine.h"
+#include "fakes/Form1Fixture.h"
+#include "ui/Help.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+// The main window with a help engine that records, and the options dialog answered by the test
+// while its modal loop runs.
+class Options : public Form1Fixture {
+protected:
+    ui::TForm1& createWithHelp() {
+        ui::TServices s = services();
+        s.help = &help;
+        form = std::make_unique<ui::TForm1>(s, state);
+        form->show();
+        return *form;
+    }
+
+    // Opens the options dialog from the menu; the answer runs once the dialog is shown.
+    void openOptions(ui::TForm1& f, const std::function<void(ui::TForm2&)>& answer) {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = dynamic_cast<ui::TForm2*>(QApplication::activeModalWidget());
+            if (!dialog || answered) return;
+            answered = true;
+            answer(*dialog);
+        });
+        poll.start();
+        f.ui.Option->trigger();
+        EXPECT_TRUE(answered) << "the options dialog did not open";
+    }
+
+    FakeHelpEngine engine;
+    ui::THelp help{engine};
+};
+
+TEST_F(Options, OkWhileRunningTakesTheNewAlarmsAtOnceAndKeepsTheCount) {
+    writeSettings("[Alarm0]\nMin=5\nSec=0\n[Alarm1]\nMin=10\nSec=0\n");
+    auto& f = create();
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    for (int i = 0; i < 100; ++i) tickAfter(500);  // 00:50, 100 ticks on the bar
+    const QString count = f.ui.laCounter->text();
+    const int labelBefore = f.ui.Label1->x();
+    openOptions(f, [&](ui::TForm2& dialog) {
+        // The stopwatch goes on while the dialog is open.
+        tickAfter(500);
+        dialog.ui.seMin1->setValue(2);
+        QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(f.running());
+    EXPECT_EQ(f.ui.laCounter->text(), count);
+    EXPECT_EQ(f.ui.Label1->text(), QStringLiteral("02:00"));
+    EXPECT_EQ(f.ui.ProgressBar0->maximum(), 600);  // 5:00 is now the latest
+    EXPECT_EQ(f.ui.ProgressBar0->value(), 101);
+    EXPECT_EQ(f.barColor(), core::clNavy);
+    EXPECT_NE(f.ui.Label1->x(), labelBefore);
+    EXPECT_TRUE(readSettings().contains("[Alarm1]\r\nMin=2\r\nSec=0\r\nChk=0\r\n"));
+}
+
+TEST_F(Options, CancelChangesNothing) {
+    writeSettings("[Alarm0]\nMin=5\nSec=0\n");
+    auto& f = create();
+    const QByteArray before = readSettings();
+    const int max = f.ui.ProgressBar0->maximum();
+    openOptions(f, [&](ui::TForm2& dialog) {
+        dialog.ui.seMin0->setValue(9);
+        QTest::mouseClick(dialog.ui.CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(f.ui.Label0->text(), QStringLiteral("05:00"));
+    EXPECT_EQ(f.ui.ProgressBar0->maximum(), max);
+    EXPECT_EQ(readSettings(), before);
+}
+
+TEST_F(Options, HelpRequestsFromTheMenuTheDialogAndTheEnd) {
+    auto& f = createWithHelp();
+    const std::string hlp = dir.filePath(QStringLiteral("Tocalet.hlp")).toStdString();
+    f.ui.Contents1->trigger();
+    f.ui.SearchforHelpOn1->trigger();
+    openOptions(f, [&](ui::TForm2& dialog) {
+        QTest::mouseClick(dialog.ui.HelpBtn, Qt::LeftButton);
+        dialog.close();  // the close box
+    });
+    openOptions(f, [&](ui::TForm2& dialog) { dialog.reject(); });
+    const auto window = static_cast<quintptr>(f.winId());
+    form.reset();  // the program's end
+
+    using C = ui::THelpCommand;
+    struct Row {
+        C command;
+        std::uint32_t data;
+        quintptr window;
+        std::string file;
+    };
+    const std::vector<Row> expected = {
+        {C::Finder, 0, window, hlp}, {C::Key, 0, window, hlp}, {C::Context, 9, 0, hlp},
+        {C::Quit, 0, 0, ""},         {C::Quit, 0, 0, ""},      {C::Quit, 0, 0, ""},
+    };
+    ASSERT_EQ(engine.requests.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(engine.requests[i].command, expected[i].command);
+        EXPECT_EQ(engine.requests[i].data, expected[i].data);
+        EXPECT_EQ(engine.requests[i].window, expected[i].window);
+        EXPECT_EQ(engine.requests[i].file, expected[i].file);
+    }
+    EXPECT_EQ(help.HelpFile, hlp);
+}
+
+}  // namespace

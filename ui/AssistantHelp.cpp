@@ -1,0 +1,154 @@
+#include "ui/AssistantHelp.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace ui {
+
+namespace {
+
+constexpr int kStartMs = 5000;
+// The engine has no quit command; a terminated engine ends at once, a hung one is killed.
+constexpr int kQuitMs = 2000;
+
+QByteArray commandFor(const HelpRequest& request) {
+    switch (request.command) {
+        case THelpCommand::Finder:
+            return "show contents";
+        case THelpCommand::Key:
+            return "show index";
+        case THelpCommand::Context:
+            return "activateIdentifier " + QByteArray::number(request.data);
+        case THelpCommand::Quit:
+            break;
+    }
+    return {};
+}
+
+// What identifies the collection a cached copy was made from.
+QByteArray sourceSignature(const QFileInfo& collection) {
+    return collection.absoluteFilePath().toUtf8() + '\n' +
+           QByteArray::number(collection.lastModified().toMSecsSinceEpoch()) + '\n' +
+           QByteArray::number(collection.size()) + '\n';
+}
+
+void showWarning(const QString& text) {
+    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("ヘルプ"), text);
+}
+
+}  // namespace
+
+TAssistantHelp::TAssistantHelp() : TAssistantHelp(Options{}) {}
+
+TAssistantHelp::TAssistantHelp(Options options) : options_(std::move(options)) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+}
+
+TAssistantHelp::~TAssistantHelp() { quit(); }
+
+QString TAssistantHelp::defaultProgram() {
+    return QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/assistant");
+}
+
+QString TAssistantHelp::missingFileText(const QString& file) {
+    return QStringLiteral("ヘルプ ファイル %1 が見つかりません。")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString TAssistantHelp::missingProgramText(const QString& program) {
+    return QStringLiteral("ヘルプを表示するプログラム %1 が見つかりません。")
+        .arg(QDir::toNativeSeparators(program));
+}
+
+void TAssistantHelp::send(const HelpRequest& request) {
+    if (request.command == THelpCommand::Quit) {
+        quit();
+        return;
+    }
+    const QByteArray command = commandFor(request);
+    if (command.isEmpty() || !showCollection(request.file)) return;
+    process_.write(command + '\n');
+}
+
+bool TAssistantHelp::showCollection(const std::string& file) {
+    const QFileInfo info(QString::fromStdString(file));
+    if (file.empty() || !info.isFile()) {
+        tell(missingFileText(QString::fromStdString(file)));
+        return false;
+    }
+    const QString collection = info.canonicalFilePath();
+    if (running() && collection == collection_) return true;
+    quit();
+
+    const QFileInfo program(options_.program);
+    if (!program.isFile() || !program.isExecutable()) {
+        tell(missingProgramText(options_.program));
+        return false;
+    }
+    dropStaleCache(collection);
+    process_.start(options_.program, {QStringLiteral("-collectionFile"), collection,
+                                      QStringLiteral("-enableRemoteControl")});
+    if (!process_.waitForStarted(kStartMs)) {
+        tell(missingProgramText(options_.program));
+        return false;
+    }
+    collection_ = collection;
+    return true;
+}
+
+QString TAssistantHelp::cachedCollectionPath(const QString& collection) const {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return {};
+    return data + '/' + options_.cacheDirectory + '/' + QFileInfo(collection).fileName();
+}
+
+// The engine works on a copy of the collection under the user's data folder, one per file
+// name, and keeps using it while it exists. A copy made from another folder's collection
+// (another build, a moved program) points at help that may be gone, and the engine then
+// shows empty pages; help rebuilt within a second can go unnoticed. So the copy is removed
+// unless it was made from this very collection as it is now.
+void TAssistantHelp::dropStaleCache(const QString& collection) const {
+    const QString cached = cachedCollectionPath(collection);
+    if (cached.isEmpty()) return;
+    QFile marker(cached + QStringLiteral(".source"));
+    const QByteArray signature = sourceSignature(QFileInfo(collection));
+    if (marker.open(QIODevice::ReadOnly) && marker.readAll() == signature &&
+        QFileInfo::exists(cached))
+        return;
+    marker.close();
+
+    QFile::remove(cached);
+    // The engine's search index of that copy lies beside it, named after it.
+    const QFileInfo cachedInfo(cached);
+    QString indexName = cachedInfo.fileName();
+    if (indexName.endsWith(QStringLiteral(".qhc"))) indexName.chop(4);
+    QDir(cachedInfo.absolutePath() + QStringLiteral("/.") + indexName).removeRecursively();
+
+    QDir().mkpath(cachedInfo.absolutePath());
+    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) marker.write(signature);
+}
+
+void TAssistantHelp::quit() {
+    if (!running()) return;
+    process_.terminate();
+    if (!process_.waitForFinished(kQuitMs)) {
+        process_.kill();
+        process_.waitForFinished(kQuitMs);
+    }
+}
+
+void TAssistantHelp::tell(const QString& text) const {
+    if (options_.notify)
+        options_.notify(text);
+    else
+        showWarning(text);
+}
+
+}  // namespace ui

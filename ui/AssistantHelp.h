@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <functional>
+
+#include "ui/Help.h"
+
+namespace ui {
+
+// The help engine of this platform: Qt Assistant, showing a help collection, driven by the
+// commands of its remote control on its standard input.
+class TAssistantHelp : public IHelpEngine {
+public:
+    // Tells the user what went wrong, as the engine's own message.
+    using Notify = std::function<void(const QString& text)>;
+
+    struct Options {
+        QString program = defaultProgram();
+        // Must match <cacheDirectory> of the help collection project.
+        QString cacheDirectory = QStringLiteral("tocalet/help");
+        // Empty: a warning box.
+        Notify notify;
+    };
+
+    TAssistantHelp();
+    explicit TAssistantHelp(Options options);
+    ~TAssistantHelp() override;
+    TAssistantHelp(const TAssistantHelp&) = delete;
+    TAssistantHelp& operator=(const TAssistantHelp&) = delete;
+
+    void send(const HelpRequest& request) override;
+
+    static QString defaultProgram();
+
+    // Where the engine keeps its own copy of a collection (empty without a data folder).
+    QString cachedCollectionPath(const QString& collection) const;
+
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    qint64 processId() const { return process_.processId(); }
+    // The collection the running engine shows, as an absolute path.
+    const QString& collection() const { return collection_; }
+
+    static QString missingFileText(const QString& file);
+    static QString missingProgramText(const QString& program);
+
+private:
+    bool showCollection(const std::string& file);
+    void dropStaleCache(const QString& collection) const;
+    void quit();
+    void tell(const QString& text) const;
+
+    Options options_;
+    QProcess process_;
+    QString collection_;
+};
+
+}  // namespace ui
