@@ -8,10 +8,7 @@ if(NOT TARGET tocalet_help)
     return()
 endif()
 
-add_executable(test_Unit3 test_Unit3.cpp)
-target_include_directories(test_Unit3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_Unit3 PRIVATE ui qt_test_main)
-gtest_discover_tests(test_Unit3 DISCOVERY_TIMEOUT 30)
+tocalet_widget_test(test_Unit3)
 
 # The real help engine with the built help; the window tests need the X server and window
 # manager that the test command starts. The engine's collection copy is read through SQLite.

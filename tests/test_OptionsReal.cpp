@@ -35,30 +35,6 @@ std::optional<QString> newWindow(const RealProgram& program, const QStringList& 
     return std::nullopt;
 }
 
-// Qt's popup is an override-redirect window that xdotool's visibility filter misses.
-std::optional<QString> popupMenu(const RealProgram& program) {
-    const QString ids = xdotool({"search", "--classname", "Tocalet"});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        if (id == program.window()) continue;
-        const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-id", id});
-        if (info.contains(QStringLiteral("IsViewable")) &&
-            info.contains(QStringLiteral("Override Redirect State: yes")))
-            return id;
-    }
-    return std::nullopt;
-}
-
-// The client rectangle of a window on the screen, as xwininfo reports it.
-QRect clientRect(const QString& window) {
-    const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-id", window});
-    auto field = [&](const char* name) {
-        const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(info).captured(1).toInt();
-    };
-    return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-            field("Height")};
-}
-
 QRect screenRect() {
     const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-root"});
     const QRegularExpression re(QStringLiteral("-geometry (\\d+)x(\\d+)"));
@@ -82,7 +58,7 @@ TEST(OptionsReal, BrowsingPlayingAndOkSaveTheChosenSound) {
     ASSERT_TRUE(program.start());
 
     program.click(kBarX, kBarY, 3);
-    ASSERT_TRUE(RealProgram::waitFor([&] { return popupMenu(program); }, 3000))
+    ASSERT_TRUE(RealProgram::waitFor([&] { return program.popupMenu(); }, 3000))
         << "no popup menu appeared";
     xdotool({"key", "o"});
     const auto dialog = RealProgram::waitFor(
@@ -90,7 +66,7 @@ TEST(OptionsReal, BrowsingPlayingAndOkSaveTheChosenSound) {
     ASSERT_TRUE(dialog.has_value()) << "the options dialog did not open";
     QTest::qWait(150);  // frame margins arrive shortly after mapping
 
-    const QRect client = clientRect(*dialog);
+    const QRect client = RealProgram::clientRect(*dialog);
     EXPECT_EQ(client.size(), QSize(kDialogWidth, kDialogHeight));
     // The frame is openbox's: 1 pixel at the sides, 20 above, 5 below.
     const QRect outer = client.adjusted(-1, -20, 1, 5);

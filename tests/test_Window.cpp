@@ -25,22 +25,7 @@ TEST(RealWindow, TitleFollowsTheCountAndRightClickOpensTheMenu) {
     EXPECT_EQ(*counted, QStringLiteral("00:01 - Tocalet"));
 
     program.click(kStartX, kStartY, 3);
-    // Qt's popup is an override-redirect window of the program's class; xdotool's own
-    // visibility filter misses it, so ask for its map state.
-    const auto menu = RealProgram::waitFor(
-        [&]() -> std::optional<QString> {
-            const QString ids =
-                RealProgram::run(QStringLiteral("xdotool"), {"search", "--classname", "Tocalet"});
-            for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-                if (id == program.window()) continue;
-                const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-id", id});
-                if (info.contains(QStringLiteral("IsViewable")) &&
-                    info.contains(QStringLiteral("Override Redirect State: yes")))
-                    return id;
-            }
-            return std::nullopt;
-        },
-        3000);
+    const auto menu = RealProgram::waitFor([&] { return program.popupMenu(); }, 3000);
     EXPECT_TRUE(menu.has_value()) << "no popup menu appeared";
 }
 

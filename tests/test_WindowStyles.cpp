@@ -1,27 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include "support/RealProgram.h"
 
 namespace {
-
-// The outer rectangle as the window manager has it: client geometry plus the frame extents.
-QRect outerOf(const RealProgram& p) {
-    const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-id", p.window()});
-    auto number = [&](const char* label) {
-        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
-        return re.match(info).captured(1).toInt();
-    };
-    const QString extents = p.property(QStringLiteral("_NET_FRAME_EXTENTS"));
-    const QRegularExpression four(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
-    const auto m = four.match(extents);
-    const int l = m.captured(1).toInt(), r = m.captured(2).toInt(), t = m.captured(3).toInt(),
-              b = m.captured(4).toInt();
-    return QRect(number("Absolute upper-left X") - l, number("Absolute upper-left Y") - t,
-                 number("Width") + l + r, number("Height") + t + b);
-}
 
 // Asks for an outer size, as a drag of the frame would; openbox applies the size hints.
 void resizeOuter(const RealProgram& p, int w, int h) {
@@ -48,41 +31,41 @@ TEST(RealWindowSizes, OuterLimitsHold) {
     REQUIRE_DISPLAY();
     RealProgram program;
     ASSERT_TRUE(program.start());
-    EXPECT_EQ(outerOf(program).size(), QSize(235, 80)) << "the design's 81 shows as 80";
+    EXPECT_EQ(program.outer().size(), QSize(235, 80)) << "the design's 81 shows as 80";
     resizeOuter(program, 30, 30);
-    EXPECT_EQ(outerOf(program).size(), QSize(60, 50));
+    EXPECT_EQ(program.outer().size(), QSize(60, 50));
     resizeOuter(program, 400, 300);
-    EXPECT_EQ(outerOf(program).size(), QSize(400, 80));
+    EXPECT_EQ(program.outer().size(), QSize(400, 80));
     RealProgram::run(QStringLiteral("wmctrl"),
                      {"-i", "-r", program.window(), "-b", "add,maximized_vert,maximized_horz"});
     // The maximized frame is thinner, so the limits follow it a moment later.
-    RealProgram::waitFor([&] { return outerOf(program).height() == 80; }, 2000);
-    EXPECT_EQ(outerOf(program).height(), 80);
-    EXPECT_GT(outerOf(program).width(), 1000);
+    RealProgram::waitFor([&] { return program.outer().height() == 80; }, 2000);
+    EXPECT_EQ(program.outer().height(), 80);
+    EXPECT_GT(program.outer().width(), 1000);
 }
 
 TEST(RealWindowStyles, MenuTogglesStyleInPlaceAndTheyComeBackAfterARestart) {
     REQUIRE_DISPLAY();
     RealProgram program;
     ASSERT_TRUE(program.start());
-    const QRect before = outerOf(program);
+    const QRect before = program.outer();
     const QString state = QStringLiteral("_NET_WM_STATE");
     const QString type = QStringLiteral("_NET_WM_WINDOW_TYPE");
 
     chooseMenuItem(program, kStayOnTop);
     EXPECT_TRUE(program.property(state).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    EXPECT_EQ(outerOf(program), before);
+    EXPECT_EQ(program.outer(), before);
     chooseMenuItem(program, kStayOnTop);
     EXPECT_FALSE(program.property(state).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
-    EXPECT_EQ(outerOf(program), before);
+    EXPECT_EQ(program.outer(), before);
 
     chooseMenuItem(program, kSmallTitle);
     EXPECT_TRUE(program.property(type).contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")));
-    EXPECT_EQ(outerOf(program), before);
+    EXPECT_EQ(program.outer(), before);
     resizeOuter(program, 30, 30);
-    EXPECT_EQ(outerOf(program).size(), QSize(60, 50)) << "still resizable within the limits";
+    EXPECT_EQ(program.outer().size(), QSize(60, 50)) << "still resizable within the limits";
     resizeOuter(program, 300, 300);
-    EXPECT_EQ(outerOf(program).size(), QSize(300, 80));
+    EXPECT_EQ(program.outer().size(), QSize(300, 80));
 
     chooseMenuItem(program, kStayOnTop);
     // A tool window does not count for Qt's last-window rule: closing must still end it.
@@ -95,7 +78,7 @@ TEST(RealWindowStyles, MenuTogglesStyleInPlaceAndTheyComeBackAfterARestart) {
     ASSERT_TRUE(program.start());
     EXPECT_TRUE(program.property(state).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
     EXPECT_TRUE(program.property(type).contains(QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY")));
-    EXPECT_EQ(outerOf(program).size(), QSize(300, 80));
+    EXPECT_EQ(program.outer().size(), QSize(300, 80));
 }
 
 }  // namespace

@@ -110,6 +110,42 @@ public:
         return run(QStringLiteral("xprop"), {"-id", window_, name});
     }
 
+    // The client rectangle of a window on the screen, as xwininfo reports it.
+    static QRect clientRect(const QString& id) {
+        const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+        auto field = [&](const char* name) {
+            const QRegularExpression re(QString::fromLatin1(name) +
+                                        QStringLiteral(":\\s+(-?\\d+)"));
+            return re.match(info).captured(1).toInt();
+        };
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height")};
+    }
+
+    // The main window's outer rectangle as the window manager has it: the client plus the
+    // frame extents.
+    QRect outer() const {
+        const QRegularExpression four(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+        const auto m = four.match(property(QStringLiteral("_NET_FRAME_EXTENTS")));
+        const int l = m.captured(1).toInt(), r = m.captured(2).toInt(), t = m.captured(3).toInt(),
+                  b = m.captured(4).toInt();
+        return clientRect(window_).marginsAdded(QMargins(l, t, r, b));
+    }
+
+    // Qt's popup menu: an override-redirect window of the program's class, which xdotool's
+    // own visibility filter misses, so its map state is asked for.
+    std::optional<QString> popupMenu() const {
+        const QString ids = run(QStringLiteral("xdotool"), {"search", "--classname", "Tocalet"});
+        for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+            if (id == window_) continue;
+            const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+            if (info.contains(QStringLiteral("IsViewable")) &&
+                info.contains(QStringLiteral("Override Redirect State: yes")))
+                return id;
+        }
+        return std::nullopt;
+    }
+
     // Client-relative click, as a user would.
     void click(int x, int y, int button = 1) const {
         run(QStringLiteral("xdotool"), {"mousemove", "--window", window_, QString::number(x),
