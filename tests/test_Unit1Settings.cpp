@@ -111,3 +111,24 @@ TEST_F(WindowSettings, OptionsSectionsFirstThenTheWindowSectionAfterThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
+    auto& f = create();
+    f.SaveForSessionEnd();
+    EXPECT_TRUE(readSettings().startsWith("[Window]\r\nLeft=100\r\n"));
+
+    QFile blocker(dir.filePath(QStringLiteral("bin")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ui::TServices s = services();
+    s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+    ui::TProgramState other;
+    ui::TForm1 unsaveable(s, other);
+    ErrorBoxProbe probe;
+    probe.run([&] { unsaveable.SaveForSessionEnd(); });
+    EXPECT_EQ(probe.boxes, 0);
+}
+
+}  // namespace
