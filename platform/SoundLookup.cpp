@@ -62,7 +62,7 @@ std::string resolveSoundFile(const std::string& name, const SoundFolders& folder
     const std::string dataDirs =
         folders.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : folders.xdgDataDirs;
     for (const std::string& dir : splitList(dataDirs, ':')) {
-        // The base directory specification says relative entries are to be ignored.
+        // XDG base directories must be absolute: relative entries are ignored.
         if (dir.front() == '/') candidates.push_back(join(join(dir, "sounds"), name));
     }
 
