@@ -3,8 +3,36 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
+
+namespace {
+
+// The device pixels of one frame side that Qt reports as m: those n with qRound(n / scale) == m.
+// The small allowance keeps an exact product from rounding across a whole pixel.
+int thinnestSide(int m, qreal scale) {
+    return std::max(0, static_cast<int>(std::ceil((m - 0.5) * scale - 1e-9)));
+}
+int thickestSide(int m, qreal scale) {
+    return static_cast<int>(std::ceil((m + 0.5) * scale - 1e-9)) - 1;
+}
+
+}  // namespace
+
+ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale) {
+    const int thinX = thinnestSide(margins.left(), scale) + thinnestSide(margins.right(), scale);
+    const int thinY = thinnestSide(margins.top(), scale) + thinnestSide(margins.bottom(), scale);
+    const int thickY = thickestSide(margins.top(), scale) + thickestSide(margins.bottom(), scale);
+    auto atLeast = [scale](int outer, int frame) {
+        return std::max(0, static_cast<int>(std::ceil((outer * scale - frame) / scale - 1e-9)));
+    };
+    const int maxHeight =
+        static_cast<int>(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9));
+    return {QSize(atLeast(minOuter.width(), thinX), atLeast(minOuter.height(), thinY)),
+            std::max(1, maxHeight)};
+}
 
 TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight)
     : QObject(&window), window_(window), minOuter_(minOuter), maxOuterHeight_(maxOuterHeight) {
@@ -31,11 +59,10 @@ void TOuterFrame::setOuterSize(int width, int height) {
 }
 
 void TOuterFrame::applyLimits() {
-    const int dx = margins_.left() + margins_.right();
-    const int dy = margins_.top() + margins_.bottom();
-    window_.setMinimumSize(std::max(0, minOuter_.width() - dx),
-                           std::max(0, minOuter_.height() - dy));
-    window_.setMaximumSize(QWIDGETSIZE_MAX, std::max(1, maxOuterHeight_ - dy));
+    const ClientLimits limits =
+        clientLimits(minOuter_, maxOuterHeight_, margins_, window_.devicePixelRatioF());
+    window_.setMinimumSize(limits.minimum);
+    window_.setMaximumSize(QWIDGETSIZE_MAX, limits.maximumHeight);
 }
 
 void TOuterFrame::takeMargins() {

@@ -12,6 +12,17 @@ class QWidget;
 
 namespace platform {
 
+// The client-size limits, in device-independent pixels, that keep a window's outer size within
+// the outer limits on screen. Qt rounds each frame margin to whole device-independent pixels, so
+// at a scale above 1 the frame in device pixels is known only within a range: the minimum assumes
+// the thinnest frame that rounds to these margins and the maximum the thickest, so that both
+// limits hold whatever the frame is.
+struct ClientLimits {
+    QSize minimum;
+    int maximumHeight;
+};
+ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale);
+
 // A top-level window's outer bounds and outer size limits, frame included. Qt sizes and limits
 // are client sizes and the window manager's frame is known only a few ms after the window is
 // mapped, so outer values set before then are applied again once the frame is known, and the

@@ -6,7 +6,8 @@ tocalet_packages_build=(
 )
 tocalet_packages_test=(
     xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
-    clang clang-format libclang-rt-14-dev util-linux
+    clang clang-format libclang-rt-14-dev util-linux desktop-file-utils appstream dpkg-dev
+    dbus-daemon at-spi2-core
 )
 
 as_root() {

@@ -42,6 +42,7 @@ if [ -f scripts/pulse.sh ]; then
 fi
 
 if [ -x fuzz/run.sh ]; then fuzz/run.sh 20; fi
+scripts/install-check.sh
 
 # Qt and fontconfig keep caches for the process's life; the leak checker runs in the
 # reliability suite, where it is told what those are.

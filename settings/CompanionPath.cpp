@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "settings/SettingsFile.h"
 
@@ -17,6 +18,23 @@ std::string companionPath(std::string_view exe, std::string_view ext, std::strin
     const std::size_t stemEnd =
         dot != std::string_view::npos && dot >= nameStart ? dot : exe.size();
     return std::string(exe.substr(0, stemEnd)) + std::string(ext);
+}
+
+std::string helpFilePath(std::string_view exe,
+                         const std::function<bool(const std::string&)>& exists) {
+    const std::string companion = companionPath(exe, ".hlp", "/");
+    if (exists(companion)) return companion;
+    const std::filesystem::path program(exe);
+    const std::string installed = (program.parent_path() / ".." / "share" / "tocalet" /
+                                   companionPath(program.filename().string(), ".hlp", "/"))
+                                      .lexically_normal()
+                                      .string();
+    return exists(installed) ? installed : companion;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string settingsFilePath(std::string_view exe, const SettingsPlace& place) {

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/CompanionPath.h"
 #include "settings/SettingsFile.h"
@@ -46,6 +48,52 @@ TEST(CompanionPath, ReplacesTheExtensionOfTheFileName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(companionPath(c.exe, c.ext, c.delimiters), c.expected);
+    }
+}
+
+TEST(HelpFilePath, CompanionFirstThenTheInstalledCopyElseTheCompanion) {
+    const struct {
+        const char* name;
+        const char* exe;
+        std::vector<std::string> files;
+        const char* expected;
+    } cases[] = {
+        {"only the companion", "/opt/t/Tocalet", {"/opt/t/Tocalet.hlp"}, "/opt/t/Tocalet.hlp"},
+        {"both: the companion wins",
+         "/usr/bin/Tocalet",
+         {"/usr/bin/Tocalet.hlp", "/usr/share/tocalet/Tocalet.hlp"},
+         "/usr/bin/Tocalet.hlp"},
+        {"installed: the shared copy",
+         "/usr/bin/Tocalet",
+         {"/usr/share/tocalet/Tocalet.hlp"},
+         "/usr/share/tocalet/Tocalet.hlp"},
+        {"named after the executable, extension replaced",
+         "/usr/local/bin/timer.bin",
+         {"/usr/local/share/tocalet/timer.hlp", "/usr/local/share/tocalet/Tocalet.hlp"},
+         "/usr/local/share/tocalet/timer.hlp"},
+        {"neither: the companion, for the engine to name",
+         "/usr/bin/Tocalet",
+         {"/usr/share/tocalet/Other.hlp"},
+         "/usr/bin/Tocalet.hlp"},
+        {"an executable at the root",
+         "/Tocalet",
+         {"/share/tocalet/Tocalet.hlp"},
+         "/share/tocalet/Tocalet.hlp"},
+        {"a bare name looks one folder up",
+         "Tocalet",
+         {"../share/tocalet/Tocalet.hlp"},
+         "../share/tocalet/Tocalet.hlp"},
+        {"a dot folder in the path",
+         "/opt/t/./bin/Tocalet",
+         {"/opt/t/share/tocalet/Tocalet.hlp"},
+         "/opt/t/share/tocalet/Tocalet.hlp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto exists = [&](const std::string& path) {
+            return std::find(c.files.begin(), c.files.end(), path) != c.files.end();
+        };
+        EXPECT_EQ(settings::helpFilePath(c.exe, exists), c.expected);
     }
 }
 

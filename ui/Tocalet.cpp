@@ -1,5 +1,3 @@
-#include <QIcon>
-
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
 #include "platform/SoundPlayer.h"
@@ -10,6 +8,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
+#include "ui/Icons.h"
 #include "ui/QtFileDialog.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
     // Qt's own arguments are accepted; the program itself reads no command line.
     ui::TApplication app(argc, argv);
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tocalet-32.png")));
+    QApplication::setWindowIcon(ui::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
 

@@ -1,9 +1,11 @@
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QWindow>
 #include <cstdio>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
+#include "ui/Icons.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
@@ -35,6 +38,23 @@ QString colorSheet(core::Color c) {
 
 std::string alarmSection(int n) { return "Alarm" + std::to_string(n); }
 
+// A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
+// it for the Menu key, or at the window's top-left corner when no control has the focus.
+QPoint keyboardMenuPosition(const QWidget& window) {
+    const QWidget* focus = window.focusWidget();
+    if (focus && focus != &window && focus->isVisible())
+        return focus->mapToGlobal(focus->rect().center());
+    return window.mapToGlobal(QPoint(0, 0));
+}
+
+// An alert is what a screen reader announces at once; it carries no text of its own, so the
+// widget's description holds the text first.
+void announce(QWidget* widget, const QString& text) {
+    widget->setAccessibleDescription(text);
+    QAccessibleEvent alert(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
@@ -43,7 +63,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     // The layout file holds the design's outer size as the form's size.
     const QSize designOuter = size();
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tocalet-16.png")));
+    setWindowIcon(programIcon());
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
     for (QLabel* label : {ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
@@ -87,7 +107,7 @@ TForm1::~TForm1() {
 
 void TForm1::sendHelp(THelpCommand command, std::uint32_t data, quintptr window) {
     if (!services_.help) return;
-    services_.help->HelpFile = settings::companionPath(services_.exePath, ".hlp", "/");
+    services_.help->HelpFile = settings::helpFilePath(services_.exePath, settings::pathExists);
     services_.help->HelpCommand(command, data, window);
 }
 
@@ -149,6 +169,8 @@ void TForm1::LoadAlarms() {
     QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
     for (int n = 0; n < core::kSlots; ++n) {
         marks[n]->setText(QString::fromStdString(a.markText(n)));
+        marks[n]->setAccessibleName(
+            QStringLiteral("時間%1 %2").arg(n + 1).arg(marks[n]->text()).trimmed());
         marks[n]->adjustSize();
     }
     // A position beyond a lower maximum would make the bar start over: it is full instead.
@@ -197,6 +219,7 @@ void TForm1::UpdateCounter() {
     const QString t =
         QString::fromStdString(core::counterText(state_.stopwatch.Elapsed, state_.separator));
     ui.laCounter->setText(t);
+    ui.laCounter->setAccessibleName(QStringLiteral("経過時間 ") + t);
     ui.laCounter->adjustSize();
     const QString caption = t + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
@@ -268,6 +291,7 @@ void TForm1::TimerTimer() {
         state_.stopwatch.BarColor = out.color;
         sendBarColor(out.color);
         QApplication::alert(this);
+        announce(bar, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
     }
     if (out.invert) {
         inverted_ = !inverted_;
@@ -340,8 +364,27 @@ void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0, winId()); }
 void TForm1::SearchforHelpOn1Click() { sendHelp(THelpCommand::Key, 0, winId()); }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    ui.pum->popup(event->globalPos());
+    ui.pum->popup(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition(*this)
+                                                                 : event->globalPos());
     event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // X11 turns the Menu key into a context-menu event before this key press, which then goes to
+    // the open menu; elsewhere, and for Shift+F10 everywhere, the menu opens here.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        ui.pum->popup(keyboardMenuPosition(*this));
+        return;
+    }
+    // The buttons are no default buttons, so Return and Enter at them would do nothing.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (button && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -28,7 +28,7 @@ std::string settingsPath(const std::string& exe) {
 }
 
 std::string helpFile(const std::string& exe) {
-    return settings::companionPath(exe, ".hlp", kDelimiters);
+    return settings::helpFilePath(exe, settings::pathExists);
 }
 
 std::string alarmSection(int slot) { return "Alarm" + std::to_string(slot); }

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "ui/Fonts.h"
+#include "ui/Icons.h"
 
 #ifndef TOCALET_VERSION
 #error "TOCALET_VERSION, the project's version, comes from the build (resources/help)"
@@ -19,6 +20,8 @@ TAboutBox::TAboutBox(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     ui.setupUi(this);
     setFixedSize(298, 213);
+    // The 32-pixel icon, from a larger picture on a scaled screen.
+    ui.ProgramIcon->setPixmap(programIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     setFont(designFont(12));
     ui.ProductName->setFont(designFont(16));
     ui.Version->setFont(designFont(13));

@@ -1,0 +1,25 @@
+# The program on the desktop: accessible names and alerts, the keyboard, the help an installed
+# copy finds, and size limits at any screen scale.
+add_executable(test_OuterFrame test_OuterFrame.cpp)
+target_link_libraries(test_OuterFrame PRIVATE platform GTest::gtest_main)
+gtest_discover_tests(test_OuterFrame)
+
+add_executable(test_Desktop test_Desktop.cpp)
+target_include_directories(test_Desktop PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_Desktop PRIVATE ui qt_test_main)
+gtest_discover_tests(test_Desktop DISCOVERY_TIMEOUT 30)
+
+# The real program at a screen scale of 2 and driven by keys: needs the X server and window
+# manager that the test command starts.
+add_executable(test_DesktopReal test_DesktopReal.cpp)
+target_include_directories(test_DesktopReal PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_DesktopReal PRIVATE qt_test_main)
+add_dependencies(test_DesktopReal Tocalet)
+gtest_discover_tests(test_DesktopReal DISCOVERY_TIMEOUT 30 PROPERTIES RUN_SERIAL TRUE)
+
+# The alert a firing raises, seen as Qt's accessibility bridge sees it: the test starts a private
+# session bus and the accessibility bus (at-spi2-core) on the X server of $DISPLAY.
+add_executable(test_AccessibleAlert test_AccessibleAlert.cpp)
+target_include_directories(test_AccessibleAlert PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_AccessibleAlert PRIVATE ui Qt6::Test GTest::gtest)
+gtest_discover_tests(test_AccessibleAlert DISCOVERY_TIMEOUT 30 PROPERTIES RUN_SERIAL TRUE)

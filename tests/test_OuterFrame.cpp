@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QMargins>
+#include <QSize>
+#include <cmath>
+
+#include "platform/OuterFrame.h"
+
+namespace {
+
+using platform::clientLimits;
+
+// Qt's rounding of device pixels to device-independent ones.
+int toIndependent(int devicePixels, double scale) { return qRound(devicePixels / scale); }
+int toDevice(int independent, double scale) { return qRound(independent * scale); }
+
+TEST(ClientLimits, AtScaleOneTheFrameIsTakenOffExactly) {
+    const auto none = clientLimits(QSize(60, 50), 80, QMargins(), 1.0);
+    EXPECT_EQ(none.minimum, QSize(60, 50));
+    EXPECT_EQ(none.maximumHeight, 80);
+    const auto openbox = clientLimits(QSize(60, 50), 80, QMargins(1, 20, 1, 5), 1.0);
+    EXPECT_EQ(openbox.minimum, QSize(58, 25));
+    EXPECT_EQ(openbox.maximumHeight, 55);
+    EXPECT_EQ(clientLimits(QSize(60, 50), 30, QMargins(1, 20, 1, 15), 1.0).maximumHeight, 1)
+        << "a frame taller than the limit still leaves a client";
+}
+
+// Whatever the true frame, the outer size on screen stays within the limits scaled to device
+// pixels, and within two device-independent pixels of them.
+TEST(ClientLimits, HoldOnScreenAtEveryScaleWhateverFrameQtRounded) {
+    const struct {
+        const char* name;
+        QMargins device;  // the window manager's frame in device pixels
+    } frames[] = {
+        {"openbox", {1, 20, 1, 5}},   {"none", {0, 0, 0, 0}},         {"thick", {4, 31, 4, 4}},
+        {"odd sides", {3, 23, 3, 7}}, {"even sides", {2, 40, 2, 10}},
+    };
+    const QSize minOuter(60, 50);
+    const int maxOuter = 80;
+    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        for (const auto& f : frames) {
+            SCOPED_TRACE(std::string(f.name) + " at " + std::to_string(scale));
+            const QMargins reported(
+                toIndependent(f.device.left(), scale), toIndependent(f.device.top(), scale),
+                toIndependent(f.device.right(), scale), toIndependent(f.device.bottom(), scale));
+            const auto limits = clientLimits(minOuter, maxOuter, reported, scale);
+            const int frameX = f.device.left() + f.device.right();
+            const int frameY = f.device.top() + f.device.bottom();
+            const int slack = static_cast<int>(std::ceil(2 * scale));
+
+            const int minWidth = toDevice(limits.minimum.width(), scale) + frameX;
+            const int minHeight = toDevice(limits.minimum.height(), scale) + frameY;
+            const int maxHeight = toDevice(limits.maximumHeight, scale) + frameY;
+            EXPECT_GE(minWidth, std::ceil(minOuter.width() * scale));
+            EXPECT_GE(minHeight, std::ceil(minOuter.height() * scale));
+            EXPECT_LE(maxHeight, std::floor(maxOuter * scale));
+            EXPECT_LE(minWidth, minOuter.width() * scale + slack);
+            EXPECT_LE(minHeight, minOuter.height() * scale + slack);
+            EXPECT_GE(maxHeight, maxOuter * scale - slack);
+        }
+    }
+}
+
+TEST(ClientLimits, OpenboxAtScaleTwo) {
+    // Openbox's 1, 20, 1, 5 device pixels read as 1, 10, 1, 3: taking those off as they are
+    // gave an outer minimum of 118 x 99.
+    const auto limits = clientLimits(QSize(60, 50), 80, QMargins(1, 10, 1, 3), 2.0);
+    EXPECT_EQ(limits.minimum, QSize(59, 38));  // 120 x 101 on screen
+    EXPECT_EQ(limits.maximumHeight, 67);       // 159
+}
+
+}  // namespace
