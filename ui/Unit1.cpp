@@ -286,6 +286,9 @@ void TForm1::TimerTimer() {
         bar->setValue(bar->value() + 1);
     else
         bar->setValue(bar->maximum());
+    // QProgressBar repaints only once a change reaches the style's chunk width (9 px here), so
+    // a slow bar would move in jumps: every step is shown.
+    bar->update();
     if (out.fired) {
         if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
         state_.stopwatch.BarColor = out.color;
