@@ -230,11 +230,18 @@ void TForm1::sendBarColor(core::Color color) { ui.ProgressBar0->setStyleSheet(co
 
 void TForm1::applyLook() {
     // One inversion of the flash shows in the strip itself: the window manager draws the title.
-    QPalette p = QApplication::palette(this);
-    p.setColor(QPalette::Window, inverted_ ? p.color(QPalette::WindowText) : background_);
-    p.setColor(QPalette::WindowText, inverted_ ? background_ : p.color(QPalette::WindowText));
+    // The two palettes are built once per colour and reused: the style caches its pixmaps per
+    // palette, so a new palette at every inversion would grow that cache all run long.
+    if (lookFor_ != background_) {
+        lookFor_ = background_;
+        normalLook_ = QApplication::palette(this);
+        normalLook_.setColor(QPalette::Window, background_);
+        invertedLook_ = normalLook_;
+        invertedLook_.setColor(QPalette::Window, normalLook_.color(QPalette::WindowText));
+        invertedLook_.setColor(QPalette::WindowText, background_);
+    }
     setAutoFillBackground(true);
-    setPalette(p);
+    setPalette(inverted_ ? invertedLook_ : normalLook_);
 }
 
 void TForm1::enableTimer() {

@@ -67,6 +67,9 @@ private:
     TProgramState& state_;
     platform::TOuterFrame* frame_;
     QColor background_;
+    QColor lookFor_;  // the background the two looks below were built for
+    QPalette normalLook_;
+    QPalette invertedLook_;
     bool inverted_ = false;  // the flash sequence's current inversion
     bool stayOnTop_ = false;
     bool toolFrame_ = false;
