@@ -78,14 +78,8 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-template <class Sections>
-auto findSection(Sections& sections, std::string_view name) -> decltype(&sections.front()) {
-    for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
-        if (sameName(it->name, name)) return &*it;
-    }
-    return nullptr;
-}
-
+// Keys are looked for from the end of their section, so the last occurrence wins. A section
+// holds a handful of lines; only sections are many enough to need an index.
 template <class Lines>
 auto findEntry(Lines& lines, std::string_view key) -> decltype(&lines.front()) {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
@@ -191,6 +185,16 @@ std::optional<std::string> replacedFile(const std::string& path) {
 
 }  // namespace
 
+std::size_t TSettingsFile::NameHash::operator()(std::string_view name) const noexcept {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+    return h;
+}
+
+bool TSettingsFile::NameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return sameName(a, b);
+}
+
 std::optional<std::int32_t> parseIniInteger(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
@@ -210,9 +214,28 @@ TSettingsFile TSettingsFile::fromBytes(std::string path, std::string_view bytes)
     return file;
 }
 
+std::size_t TSettingsFile::appendSection(std::string name) {
+    const std::size_t index = sections_.size();
+    sections_.push_back({std::move(name), {}});
+    sectionIndex_.insert_or_assign(sections_.back().name, index);
+    return index;
+}
+
+std::optional<std::size_t> TSettingsFile::sectionAt(std::string_view name) const {
+    const auto it = sectionIndex_.find(name);
+    if (it == sectionIndex_.end()) return std::nullopt;
+    return it->second;
+}
+
+const TSettingsFile::Line* TSettingsFile::lookup(std::string_view section,
+                                                 std::string_view key) const {
+    const auto s = sectionAt(section);
+    return s ? findEntry(sections_[*s].lines, key) : nullptr;
+}
+
 void TSettingsFile::load(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
-    Section* current = nullptr;
+    bool inSection = false;
     while (!bytes.empty()) {
         std::size_t end = bytes.find_first_of("\r\n");
         std::string_view line = strip(bytes.substr(0, end));
@@ -225,32 +248,31 @@ void TSettingsFile::load(std::string_view bytes) {
 
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
-            sections_.push_back({std::string(strip(line.substr(1, line.size() - 2))), {}});
-            current = &sections_.back();
+            appendSection(std::string(strip(line.substr(1, line.size() - 2))));
+            inSection = true;
             continue;
         }
-        if (current == nullptr) continue;
+        if (!inSection) continue;
+        std::vector<Line>& lines = sections_.back().lines;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            current->lines.push_back({"", std::string(line), true});
+            lines.push_back({"", std::string(line), true});
         } else {
-            current->lines.push_back({std::string(strip(line.substr(0, eq))),
-                                      std::string(strip(line.substr(eq + 1))), false});
+            lines.push_back({std::string(strip(line.substr(0, eq))),
+                             std::string(strip(line.substr(eq + 1))), false});
         }
     }
 }
 
 std::string TSettingsFile::ReadString(std::string_view section, std::string_view key,
                                       std::string_view def) const {
-    const Section* s = findSection(sections_, section);
-    const Line* entry = s ? findEntry(s->lines, key) : nullptr;
+    const Line* entry = lookup(section, key);
     return std::string(entry ? std::string_view(entry->value) : def);
 }
 
 std::int32_t TSettingsFile::ReadInteger(std::string_view section, std::string_view key,
                                         std::int32_t def) const {
-    const Section* s = findSection(sections_, section);
-    const Line* entry = s ? findEntry(s->lines, key) : nullptr;
+    const Line* entry = lookup(section, key);
     if (entry == nullptr) return def;
     return parseIniInteger(entry->value).value_or(def);
 }
@@ -261,16 +283,14 @@ bool TSettingsFile::ReadBool(std::string_view section, std::string_view key, boo
 
 void TSettingsFile::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) {
-    Section* s = findSection(sections_, section);
-    if (s == nullptr) {
-        sections_.push_back({std::string(section), {}});
-        s = &sections_.back();
-    }
+    const std::size_t s = sectionAt(section).value_or(sections_.size());
+    if (s == sections_.size()) appendSection(std::string(section));
+    std::vector<Line>& lines = sections_[s].lines;
     Line line{std::string(key), std::string(value), false};
-    if (Line* entry = findEntry(s->lines, key)) {
+    if (Line* entry = findEntry(lines, key)) {
         *entry = std::move(line);
     } else {
-        s->lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace settings {
@@ -69,11 +70,27 @@ public:
     void Save() const;
 
 private:
+    // Names in any ASCII letter case, hashed and compared alike, looked up without a copy.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    // A section name's last occurrence, by position: sections are only ever appended.
+    using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, NameEqual>;
+
     TSettingsFile() = default;
     void load(std::string_view bytes);
+    std::size_t appendSection(std::string name);
+    std::optional<std::size_t> sectionAt(std::string_view name) const;
+    const Line* lookup(std::string_view section, std::string_view key) const;
 
     std::string path_;
     std::vector<Section> sections_;
+    NameIndex sectionIndex_;
 };
 
 }  // namespace settings
