@@ -5,11 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -72,11 +68,7 @@ void SoundPlayer::start(const std::string& file, bool isFallback) {
         return;
     }
     playingFallback_ = isFallback;
-    // The effect ignores the source it already has: without the empty one in between, a file
-    // that failed before would fail again without saying so.
-    effect_->setSource(QUrl());
-    effect_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
-    effect_->play();
+    effect_->play(file);
     if (onPlay) onPlay(file);
 }
 
@@ -93,11 +85,9 @@ bool SoundPlayer::audioOutputReady() {
     // has gone away gives a beep rather than silence.
     if (!soundServerAnswers()) return false;
     if (!effect_) {
-        if (QMediaDevices::audioOutputs().isEmpty()) return false;
-        effect_ = std::make_unique<QSoundEffect>();
-        QObject::connect(effect_.get(), &QSoundEffect::statusChanged, effect_.get(), [this] {
-            if (effect_->status() == QSoundEffect::Error) effectFailed();
-        });
+        effect_ = makeSoundEffect();
+        if (!effect_) return false;
+        effect_->onError = [this] { effectFailed(); };
     }
     return true;
 }
@@ -106,7 +96,7 @@ void SoundPlayer::effectFailed() {
     // Left to the event loop: the effect is not to be given a new source inside its own signal.
     const unsigned failed = generation_;
     const bool wasFallback = playingFallback_;
-    QTimer::singleShot(0, effect_.get(), [this, failed, wasFallback] {
+    QTimer::singleShot(0, &context_, [this, failed, wasFallback] {
         if (failed != generation_) return;  // a newer play has taken over
         if (wasFallback) {
             beep();

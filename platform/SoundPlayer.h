@@ -1,21 +1,22 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/Sound.h"
+#include "platform/SoundEffect.h"
 #include "platform/SoundLookup.h"
-
-class QSoundEffect;
 
 namespace platform {
 
-// Plays sounds through Qt Multimedia with one sound effect, so that a newer play cuts off the
-// sound still playing. A name that cannot be found, or a file that is not a WAVE the effect can
-// load, plays the program's own default.wav instead (looked for like a bare name); a file that
-// the effect fails to decode does the same, once. Without default.wav, or without a sound
-// server, the application beeps. Lives on the UI thread; destroy it before the QApplication.
+// Plays sounds through Qt Multimedia (loaded at the first sound) with one sound effect, so that a
+// newer play cuts off the sound still playing. A name that cannot be found, or a file that is not a
+// WAVE the effect can load, plays the program's own default.wav instead (looked for like a bare
+// name); a file that the effect fails to decode does the same, once. Without default.wav, or
+// without a sound server, the application beeps. Lives on the UI thread; destroy it before the
+// QApplication.
 class SoundPlayer final : public ISoundPlayer {
 public:
     explicit SoundPlayer(const std::string& exePath);
@@ -36,7 +37,8 @@ private:
     void effectFailed();
 
     SoundFolders folders_;
-    std::unique_ptr<QSoundEffect> effect_;
+    std::unique_ptr<ISoundEffect> effect_;
+    QObject context_;          // for the calls left to the event loop: they go with the player
     unsigned generation_ = 0;  // counts starts, so a late failure report of an old one is ignored
     bool playingFallback_ = false;
 };

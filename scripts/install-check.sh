@@ -54,6 +54,7 @@ prefix="$work/prefix"
 quietly cmake --install build/dev --prefix "$prefix"
 expected=(
     bin/Tocalet
+    lib/tocalet/tocalet-sound.so
     share/applications/org.tocalet.Tocalet.desktop
     share/doc/tocalet/copyright
     share/icons/hicolor/128x128/apps/tocalet.png

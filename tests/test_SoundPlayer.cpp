@@ -266,13 +266,13 @@ QProcessEnvironment environmentWithoutServer(const QString& runtimeDir) {
     return env;
 }
 
-ChildRun runChild(const char* test, QProcessEnvironment env) {
+ChildRun runChild(const char* test, QProcessEnvironment env,
+                  const QString& program = QCoreApplication::applicationFilePath()) {
     env.insert("TOCALET_SOUND_CHILD", test);
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=SoundPlayerChild.") + test});
+    child.start(program, {QString("--gtest_filter=SoundPlayerChild.") + test});
     ChildRun run;
     if (!child.waitForStarted(5000)) return run;
     run.ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 20000);
@@ -403,6 +403,38 @@ TEST_F(SoundPlayerRecording, FollowsTheServerComingAndGoing) {
 
     expectCleanPass(run);
     EXPECT_GT(loudSpan(rec), 1.2) << "the chimes sounded";
+}
+
+TEST(SoundPlayerChild, BeepsWithoutItsModule) {
+    if (!isChild("BeepsWithoutItsModule"))
+        GTEST_SKIP() << "runs as a child of SoundPlayerRecording.WithoutItsModuleItBeeps";
+    Played played;
+    platform::SoundPlayer player(exePath());
+    player.onPlay = [&](const std::string& file) { played.push_back(file); };
+    player.play("chimes.wav");
+    player.play("chimes.wav");
+    EXPECT_EQ(played, Played(2, "beep"));
+}
+
+// A copy of the program without the sound module beside it: a server is there, yet the alarms
+// beep, and the reason is told once.
+TEST_F(SoundPlayerRecording, WithoutItsModuleItBeeps) {
+    QTemporaryDir copy;
+    ASSERT_TRUE(copy.isValid());
+    const QString program = copy.filePath("test_SoundPlayer");
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(besideExe("chimes.wav")), copy.filePath("chimes.wav")));
+
+    const ChildRun run =
+        runChild("BeepsWithoutItsModule", QProcessEnvironment::systemEnvironment(), program);
+
+    expectCleanPass(run);
+    const std::string told = "no sound module, so alarms beep: tocalet-sound.so not found";
+    const auto first = run.output.find(told);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(told, first + 1), std::string::npos) << "told once";
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ public:
 
     RealProgram() {
         const QString copy = folder();
-        // Everything the program finds beside itself comes along (sounds, help).
+        // Everything the program finds beside itself comes along (sounds, help, sound module).
         QDir bin(QCoreApplication::applicationDirPath());
-        const QStringList companions = bin.entryList(
-            {QStringLiteral("*.wav"), QStringLiteral("*.hlp"), QStringLiteral("*.qch")},
-            QDir::Files);
+        const QStringList companions =
+            bin.entryList({QStringLiteral("*.wav"), QStringLiteral("*.hlp"),
+                           QStringLiteral("*.qch"), QStringLiteral("*.so")},
+                          QDir::Files);
         for (const QString& name : companions) QFile::copy(bin.filePath(name), copy + "/" + name);
         QFile::copy(builtProgram(), exePath());
         QFile::setPermissions(exePath(), QFile::permissions(builtProgram()));
