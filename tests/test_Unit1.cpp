@@ -33,8 +33,7 @@ void expectShown(ui::TForm1& f, const char* counter, const char* start, const ch
 }
 
 bool barIsNavy(ui::TForm1& f) {
-    return f.barColor() == core::clNavy &&
-           f.ui.ProgressBar0->styleSheet().contains(QStringLiteral("rgb(0, 0, 128)"));
+    return f.barColor() == core::clNavy && f.ui.ProgressBar0->barColor() == QColor(0, 0, 128);
 }
 
 TEST_F(Stopwatch, StartsStoppedAtZero) {
@@ -99,7 +98,7 @@ TEST_F(Stopwatch, ResetWhileRunningKeepsRunningFromZero) {
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     for (int i = 0; i < 10; ++i) tickAfter(500);
     f.ui.ProgressBar0->setValue(10);
-    f.ui.ProgressBar0->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
+    f.ui.ProgressBar0->setBarColor(Qt::red);
     const int startsBefore = timer.starts;
     clock.advanceMs(300);
     QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);

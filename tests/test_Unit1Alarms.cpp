@@ -61,7 +61,7 @@ TEST_F(Alarms, EachSlotColoursTheBarAtTheFirstTickThatShowsItsTime) {
         EXPECT_EQ(sound.played, s.played);
     }
     EXPECT_EQ(f.ui.ProgressBar0->value(), 1200);  // full at the last alarm, and it stays full
-    EXPECT_TRUE(f.ui.ProgressBar0->styleSheet().contains(QStringLiteral("rgb(255, 255, 0)")));
+    EXPECT_EQ(f.ui.ProgressBar0->barColor(), QColor(255, 255, 0));
 }
 
 TEST_F(Alarms, FlashInvertsTenTicksPausesWhileStoppedAndSurvivesReset) {
@@ -98,6 +98,23 @@ TEST_F(Alarms, InvertedLookSwapsBackgroundAndText) {
     tickUntil(f, QStringLiteral("05:00"));
     EXPECT_EQ(f.palette().color(QPalette::Window), text);
     EXPECT_EQ(f.palette().color(QPalette::WindowText), back);
+    EXPECT_EQ(f.ui.laCounter->palette().color(QPalette::WindowText), back);
+}
+
+// The style caches a button's pixmaps per palette: a button that got a new palette at each
+// inversion would grow that cache all run long.
+TEST_F(Alarms, TheFlashLeavesTheButtonsAndTheBarAsTheyAre) {
+    auto& f = create();
+    QWidget* kept[] = {f.ui.ButtonStart, f.ui.ButtonReset, f.ui.ProgressBar0};
+    std::vector<qint64> keys;
+    for (QWidget* w : kept) keys.push_back(w->palette().cacheKey());
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    ASSERT_TRUE(f.inverted());
+    tickAfter(500);
+    ASSERT_FALSE(f.inverted());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(kept[i]->palette().cacheKey(), keys[i]) << kept[i]->objectName().toStdString();
 }
 
 TEST_F(Alarms, TheHourWrapFiresAgain) {

@@ -1,4 +1,5 @@
 tocalet_widget_test(test_Unit1)
+tocalet_widget_test(test_ProgressBar)
 tocalet_widget_test(test_ErrorBox)
 tocalet_widget_test(test_Unit1Settings)
 tocalet_widget_test(test_Unit1Alarms)

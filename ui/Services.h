@@ -13,7 +13,6 @@ namespace ui {
 
 class THelp;
 class IFileDialog;
-class TAboutBox;
 
 // The operating-system services the windows use; tests hand in fakes.
 struct TServices {
@@ -24,7 +23,9 @@ struct TServices {
     platform::ISoundPlayer* sound = nullptr;
     THelp* help = nullptr;
     IFileDialog* fileDialog = nullptr;
-    TAboutBox* aboutBox = nullptr;  // lives for the whole run, hidden between showings
+    // Shows the About box modally. The box is made at its first showing, since most runs never
+    // show it, and then lives for the whole run, hidden between showings.
+    std::function<void()> showAbout;
 };
 
 // The state that the windows' handlers share, one per program.

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
 #include "platform/SoundPlayer.h"
@@ -35,11 +37,14 @@ int main(int argc, char** argv) {
     ui::THelp help(helpEngine);
     ui::QtFileDialog files;
     ui::TProgramState state;
-    ui::TServices services{&clock, &timer, exe,   [] { return platform::regionalTimeSeparator(); },
-                           &sound, &help,  &files};
+    ui::TServices services{&clock, &timer, exe,    [] { return platform::regionalTimeSeparator(); },
+                           &sound, &help,  &files, {}};
 
-    ui::TAboutBox AboutBox;
-    services.aboutBox = &AboutBox;
+    std::unique_ptr<ui::TAboutBox> AboutBox;
+    services.showAbout = [&AboutBox] {
+        if (!AboutBox) AboutBox = std::make_unique<ui::TAboutBox>();
+        AboutBox->exec();
+    };
     ui::TForm1 form1(services, state);
     form1.onClosed = [] { QCoreApplication::quit(); };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,

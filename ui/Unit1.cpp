@@ -29,13 +29,6 @@ constexpr int kDesignLeft = 945;
 constexpr int kDesignTop = 116;
 constexpr char kTimerError[] = "タイマーを取得できません";
 
-QString colorSheet(core::Color c) {
-    return QStringLiteral("QProgressBar::chunk { background: rgb(%1, %2, %3); }")
-        .arg(c & 0xFF)
-        .arg((c >> 8) & 0xFF)
-        .arg((c >> 16) & 0xFF);
-}
-
 std::string alarmSection(int n) { return "Alarm" + std::to_string(n); }
 
 // A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
@@ -55,6 +48,21 @@ void announce(QWidget* widget, const QString& text) {
     QAccessible::updateAccessibility(&alert);
 }
 
+// Gives the widget a brush of its own for every role. Palettes set on the window then stop at
+// it: the style caches a button's pixmaps per palette, and each palette a widget inherits is a
+// new one, so every inversion of the flash would otherwise add to that cache.
+void pinPalette(QWidget* widget) {
+    QPalette own = QApplication::palette(widget);
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = static_cast<QPalette::ColorGroup>(g);
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            own.setBrush(group, role, own.brush(group, role));
+        }
+    }
+    widget->setPalette(own);
+}
+
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
@@ -69,6 +77,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     for (QLabel* label : {ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
         label->adjustSize();
     background_ = palette().color(QPalette::Window);
+    pinPalettes();
 
     // The separators have no names in the layout file; give them theirs.
     int separator = 0;
@@ -218,6 +227,9 @@ void TForm1::FormResize() {
 void TForm1::UpdateCounter() {
     const QString t =
         QString::fromStdString(core::counterText(state_.stopwatch.Elapsed, state_.separator));
+    // Every other tick shows the same second: nothing to tell the window manager or a reader.
+    if (t == shownCount_) return;
+    shownCount_ = t;
     ui.laCounter->setText(t);
     ui.laCounter->setAccessibleName(QStringLiteral("経過時間 ") + t);
     ui.laCounter->adjustSize();
@@ -226,12 +238,21 @@ void TForm1::UpdateCounter() {
     setWindowTitle(caption);
 }
 
-void TForm1::sendBarColor(core::Color color) { ui.ProgressBar0->setStyleSheet(colorSheet(color)); }
+void TForm1::sendBarColor(core::Color color) {
+    ui.ProgressBar0->setBarColor(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+}
+
+void TForm1::pinPalettes() {
+    // The buttons and the bar keep their look through the flash, as they keep it whatever the
+    // window's colour.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0})
+        pinPalette(w);
+}
 
 void TForm1::applyLook() {
     // One inversion of the flash shows in the strip itself: the window manager draws the title.
-    // The two palettes are built once per colour and reused: the style caches its pixmaps per
-    // palette, so a new palette at every inversion would grow that cache all run long.
+    // The two palettes are built once per colour and reused.
     if (lookFor_ != background_) {
         lookFor_ = background_;
         normalLook_ = QApplication::palette(this);
@@ -293,9 +314,6 @@ void TForm1::TimerTimer() {
         bar->setValue(bar->value() + 1);
     else
         bar->setValue(bar->maximum());
-    // QProgressBar repaints only once a change reaches the style's chunk width (9 px here), so
-    // a slow bar would move in jumps: every step is shown.
-    bar->update();
     if (out.fired) {
         if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
         state_.stopwatch.BarColor = out.color;
@@ -324,7 +342,7 @@ void TForm1::OptionClick() {
 }
 
 void TForm1::About1Click() {
-    if (services_.aboutBox) services_.aboutBox->exec();
+    if (services_.showAbout) services_.showAbout();
 }
 
 void TForm1::Exit1Click() { close(); }
@@ -409,6 +427,11 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange && services_.regionalTimeSeparator) {
         state_.separator = core::counterSeparator(services_.regionalTimeSeparator());
         UpdateCounter();
+    }
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        pinPalettes();
+        lookFor_ = QColor();
+        applyLook();
     }
     QWidget::changeEvent(event);
 }

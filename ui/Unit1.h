@@ -60,6 +60,7 @@ private:
     void sendBarColor(core::Color color);
     void enableTimer();
     void applyLook();
+    void pinPalettes();
     void connectMenu(QAction* item, void (TForm1::*handler)());
     void sendHelp(THelpCommand command, std::uint32_t data, quintptr window);
 
@@ -67,7 +68,8 @@ private:
     TProgramState& state_;
     platform::TOuterFrame* frame_;
     QColor background_;
-    QColor lookFor_;  // the background the two looks below were built for
+    QString shownCount_;  // the count the counter, its name and the title show
+    QColor lookFor_;      // the background the two looks below were built for
     QPalette normalLook_;
     QPalette invertedLook_;
     bool inverted_ = false;  // the flash sequence's current inversion

@@ -1,0 +1,76 @@
+#include "ui/ProgressBar.h"
+
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionProgressBar>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+constexpr int kEdge = 1;
+
+// QProgressBar repaints at once on its own whenever a change in value reaches the style's chunk
+// width; it judges that from the value it painted last, which only its own paint records. With
+// a chunk as wide as the whole range allows it leaves the repaints to us. Qt multiplies the
+// width by the range in int, so the width must keep that product within int.
+class TNoChunkStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric != PM_ProgressBarChunkWidth)
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        std::int64_t steps = 1;
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option))
+            steps = std::max<std::int64_t>(1, std::int64_t{bar->maximum} - bar->minimum);
+        return static_cast<int>(std::numeric_limits<int>::max() / steps);
+    }
+};
+
+}  // namespace
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);  // no text is drawn, and a shown percentage would repaint too
+    auto* style = new TNoChunkStyle;
+    style->setParent(this);
+    setStyle(style);
+    connect(this, &QProgressBar::valueChanged, this, [this] {
+        if (filledWidth() != paintedWidth_) update();
+    });
+}
+
+void TProgressBar::setBarColor(const QColor& color) {
+    if (color == barColor_) return;
+    barColor_ = color;
+    update();
+}
+
+int TProgressBar::filledWidth() const {
+    const std::int64_t span = std::int64_t{maximum()} - minimum();
+    const std::int64_t inner = std::max(0, width() - 2 * kEdge);
+    if (span <= 0) return value() >= maximum() ? static_cast<int>(inner) : 0;
+    const std::int64_t done = std::clamp<std::int64_t>(std::int64_t{value()} - minimum(), 0, span);
+    return static_cast<int>(done * inner / span);
+}
+
+void TProgressBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, palette().color(QPalette::Button));
+    // The sunken edge: shadow above and to the left, light below and to the right. Rectangles,
+    // not lines: the raster engine fills those itself, where lines go to its thread pool.
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    p.fillRect(QRect(0, 0, r.width(), kEdge), shadow);
+    p.fillRect(QRect(0, 0, kEdge, r.height()), shadow);
+    p.fillRect(QRect(0, r.height() - kEdge, r.width(), kEdge), light);
+    p.fillRect(QRect(r.width() - kEdge, kEdge, kEdge, r.height() - kEdge), light);
+    paintedWidth_ = filledWidth();
+    if (paintedWidth_ > 0)
+        p.fillRect(QRect(kEdge, kEdge, paintedWidth_, r.height() - 2 * kEdge), barColor_);
+}
+
+}  // namespace ui

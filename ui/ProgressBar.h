@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QProgressBar>
+
+namespace ui {
+
+// The smooth bar of a classic progress control: a thin sunken edge around the button face, and
+// the filled part in exactly the bar colour. It repaints only when the filled part changes by a
+// pixel, so a bar that steps twice a second over many minutes costs nearly nothing.
+class TProgressBar : public QProgressBar {
+public:
+    explicit TProgressBar(QWidget* parent = nullptr);
+
+    // The bar-colour message: takes effect at once.
+    void setBarColor(const QColor& color);
+    QColor barColor() const { return barColor_; }
+
+    // Width in pixels of the filled part inside the edge, for the current value and size.
+    int filledWidth() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor barColor_{0, 0, 128};
+    int paintedWidth_ = -1;  // what the last paint filled
+};
+
+}  // namespace ui
