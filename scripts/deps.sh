@@ -3,12 +3,14 @@
 tocalet_packages_build=(
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev-tools
     libgtest-dev fonts-ipafont-gothic qt6-documentation-tools assistant-qt6 libqt6sql6-sqlite
+    libx11-dev
 )
 tocalet_packages_test=(
     xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
     clang clang-format libclang-rt-14-dev util-linux desktop-file-utils appstream dpkg-dev
-    dbus-daemon at-spi2-core
+    dbus-daemon at-spi2-core faketime
 )
+tocalet_packages_bench=(xvfb openbox x11-utils xdotool stress-ng strace)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -41,7 +41,8 @@ if [ -f scripts/pulse.sh ]; then
     export TOCALET_REQUIRE_AUDIO=1
 fi
 
-if [ -x fuzz/run.sh ]; then fuzz/run.sh 20; fi
+# About a minute of fuzzing the settings document, bounded so that CI time stays known.
+if [ -x fuzz/run.sh ]; then fuzz/run.sh 60; fi
 scripts/install-check.sh
 
 # Qt and fontconfig keep caches for the process's life; the leak checker runs in the

@@ -1,0 +1,329 @@
+#!/usr/bin/env bash
+# Measures the built program against the floor (bench/floor) on a private X server, and runs the
+# tick-accuracy and settings-scale programs; writes the tables to bench/results.md.
+#
+# usage: bench/run.sh [--runs N] [--window SECONDS] [--tick SECONDS] [--build DIR] [--out FILE]
+#                     [--strace] [--skip-startup] [--skip-tick] [--skip-settings]
+#   --runs     start-ups of each program (default 10)
+#   --window   length of each CPU window, running and stopped (default 60)
+#   --tick     length of each tick-accuracy run, idle and busy (default 600)
+#   --build    build folder (default build/release, else build/dev); it must have been built
+#              with the benchmarks (TOCALET_BUILD_BENCH, on by default)
+#   --strace   also count the program's waiting system calls in each stopped window (strace
+#              attaches and detaches, which itself wakes every thread once)
+# A quick run: bench/run.sh --runs 3 --window 5 --tick 20
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=10
+window=60
+tick=600
+build=
+out=bench/results.md
+use_strace=0
+do_startup=1
+do_tick=1
+do_settings=1
+while [ $# -gt 0 ]; do
+    case $1 in
+    --runs) runs=$2; shift ;;
+    --window) window=$2; shift ;;
+    --tick) tick=$2; shift ;;
+    --build) build=$2; shift ;;
+    --out) out=$2; shift ;;
+    --strace) use_strace=1 ;;
+    --skip-startup) do_startup=0 ;;
+    --skip-tick) do_tick=0 ;;
+    --skip-settings) do_settings=0 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+source scripts/deps.sh
+ensure_packages "${tocalet_packages_build[@]}" "${tocalet_packages_bench[@]}"
+if [ -z "$build" ]; then
+    # The release build, made first when there is none with the benchmarks yet.
+    if [ ! -x build/release/bench/floor ] && [ ! -x build/dev/bench/floor ]; then
+        cmake --preset release >/dev/null
+        cmake --build --preset release -j "$(nproc)"
+    fi
+    for b in build/release build/dev; do [ -x "$b/bench/floor" ] && build=$b && break; done
+fi
+for f in bin/Tocalet bench/floor bench/mapwatch bench/tick_accuracy bench/settings_scale; do
+    [ -x "$build/$f" ] || { echo "missing $build/$f: build with the benchmarks first" >&2; exit 2; }
+done
+needed=(Xvfb openbox xdotool xprop)
+[ $do_tick -eq 1 ] && needed+=(stress-ng)
+[ $use_strace -eq 1 ] && needed+=(strace)
+for t in "${needed[@]}"; do
+    command -v "$t" >/dev/null || { echo "missing $t (Debian package)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+# "window id #" only once the window manager is there: without it xprop says "no such atom on
+# any window", and a window mapped while openbox starts may never be shown.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && break
+    sleep 0.05
+done
+export QT_QPA_PLATFORM=xcb
+# No sound server: neither program plays a sound here, and none must start one.
+unset PULSE_SERVER
+
+status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+# utime + stime of the whole process, in clock ticks
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Per thread: "TID NS SWITCHES", its time on a CPU in nanoseconds (finer than the clock ticks
+# above) and its voluntary + involuntary context switches: each wake-up of a thread ends in one.
+per_thread() {
+    local t
+    for t in /proc/"$1"/task/*; do
+        awk -v tid="${t##*/}" -v ns="$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)" \
+            '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { if (ns != "") print tid, ns, n }' \
+            "$t/status" 2>/dev/null
+    done
+}
+# A window's CPU milliseconds and switches: the growth of each thread alive at both ends, all of
+# each thread that began within it; and how many threads ended within it, whose last counts go
+# with them and are missing.
+window_delta() {
+    awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
+         ($1 in ns) { dns += $2 - ns[$1]; dsw += $3 - sw[$1]; seen[$1] = 1; next }
+         { dns += $2; dsw += $3 }
+         END { for (t in ns) if (!(t in seen)) gone++; printf "%.1f %d %d\n", dns / 1e6, dsw, gone }' "$1" "$2"
+}
+threads() { status_kb "$1" Threads; }
+
+# Starts a copy of a program in a folder of its own; sets started_pid, started_window, map_ms.
+launch() {
+    local name=$1 dir
+    dir=$(mktemp -d "$work/$name.XXXX")
+    if [ "$name" = program ]; then
+        cp "$build/bin/Tocalet" "$dir/"
+        find "$build/bin" -maxdepth 1 \( -name '*.wav' -o -name '*.hlp' -o -name '*.qch' -o -name '*.so' \) \
+            -exec cp {} "$dir/" \;
+        set -- "$dir/Tocalet"
+    else
+        cp "$build/bench/floor" "$dir/"
+        set -- "$dir/floor"
+    fi
+    # Into a file: the program inherits the descriptor and keeps it open.
+    if ! (cd "$dir" && timeout 10 "$build_abs/bench/mapwatch" "$@" >"$dir/map.txt" \
+        2>>"$work/$name.log"); then
+        cat "$work/$name.log" >&2
+        exit 1
+    fi
+    local line
+    line=$(cat "$dir/map.txt")
+    started_pid=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' <<<"$line")
+    map_ms=$(sed -n 's/.*map_ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    started_window=$(sed -n 's/.*window=\(0x[0-9a-f]*\).*/\1/p' <<<"$line")
+    pids+=("$started_pid")
+}
+
+click_start() { xdotool mousemove --window "$1" 76 12 click 1; }
+
+# median, minimum and maximum of the numbers on standard input
+stats() { sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'; }
+cell() { awk -v u="$2" '{ printf "%s%s (%s–%s)", $1, u, $2, $3 }' <<<"$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "–" }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r != "–" && r <= t) ? "yes" : "**no**" }'; }
+
+build_abs=$(cd "$build" && pwd)
+hz=$(getconf CLK_TCK)
+{
+    echo "# Benchmark results"
+    echo
+    echo "Measured by \`bench/run.sh\` on $(date -u +%Y-%m-%d), build \`$build\`: $(nproc) CPUs"
+    echo "($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), Linux $(uname -r),"
+    echo "Xvfb + openbox, no sound server. Cells read median (minimum–maximum)."
+    echo
+    cat <<'EOT'
+How the figures are taken:
+
+- Start-up: `bench/mapwatch` forks and starts the copy, then waits for X events, with no
+  polling: the time runs from just before the fork to the first map event after which a window
+  whose `_NET_WM_PID` is the child's is viewable, that is mapped inside openbox's frame.
+  `xdotool search --sync` would search in a loop with a sleep between tries and add that sleep
+  to every figure.
+- Memory: VmRSS and VmHWM from `/proc/PID/status`, 3 s after the start.
+- CPU: utime + stime from `/proc/PID/stat` (the whole process, in clock ticks of 10 ms) and the
+  threads' `schedstat` run times (nanoseconds), over a window that begins 1 s after a click on
+  Start (client 76,12), so that the click's own events are over; a second click stops the
+  count, and the stopped window begins 1 s later. Floor and program run side by side.
+- Wake-ups while stopped: a thread that wakes, for a timer or anything else, ends in a context
+  switch when it sleeps again, so the voluntary and involuntary switches of every thread
+  (`/proc/PID/task/*/status`) count every wake-up without touching the process. strace
+  (`--strace`) is not the default because attaching interrupts every thread once, itself a
+  wake-up. A thread that ends within a window takes its counts with it; such threads are
+  counted in a row of their own. The floor's timer never stops, so it has no stopped figures.
+
+EOT
+} >"$work/results.md"
+
+if [ $do_startup -eq 1 ]; then
+    # One start of each first, unmeasured, so that the first measured one finds the same caches.
+    for name in floor program; do
+        launch "$name"
+        sleep 1
+        kill "$started_pid"
+    done
+    declare -A samples
+    for ((i = 1; i <= runs; i++)); do
+        # Alternate the order so that neither gains from what the other warmed up.
+        order=(floor program)
+        [ $((i % 2)) -eq 0 ] && order=(program floor)
+        declare -A pid win
+        for name in "${order[@]}"; do
+            launch "$name"
+            pid[$name]=$started_pid
+            win[$name]=$started_window
+            samples[$name.map]+="$map_ms "
+            sleep 3
+            samples[$name.rss]+="$(status_kb "$started_pid" VmRSS) "
+            samples[$name.hwm]+="$(status_kb "$started_pid" VmHWM) "
+            samples[$name.threads]+="$(threads "$started_pid") "
+        done
+        # Both windows at once: the program counts while the floor ticks as it always does.
+        for phase in running stopped; do
+            click_start "${win[program]}"
+            sleep 1  # the click's own events and repaints are not part of the window
+            declare -A c0
+            for name in floor program; do
+                c0[$name]=$(cpu_ticks "${pid[$name]}")
+                per_thread "${pid[$name]}" >"$work/$name.t0"
+            done
+            if [ "$phase" = stopped ] && [ $use_strace -eq 1 ]; then
+                timeout "$window" strace -f -qq -p "${pid[program]}" \
+                    -e trace=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,futex,nanosleep,clock_nanosleep \
+                    -o "$work/strace.$i" 2>/dev/null || true
+                samples[program.strace]+="$(grep -c . "$work/strace.$i" || true) "
+            else
+                sleep "$window"
+            fi
+            for name in floor program; do
+                c1=$(cpu_ticks "${pid[$name]}")
+                per_thread "${pid[$name]}" >"$work/$name.t1"
+                read -r dns dsw gone < <(window_delta "$work/$name.t0" "$work/$name.t1")
+                samples[$name.$phase.cpu]+="$(awk -v a="${c0[$name]}" -v b="$c1" -v hz="$hz" 'BEGIN { printf "%.0f", (b - a) * 1000 / hz }') "
+                samples[$name.$phase.ns]+="$dns "
+                samples[$name.$phase.sw]+="$dsw "
+                samples[$name.$phase.gone]+="$gone "
+            done
+        done
+        for name in floor program; do kill "${pid[$name]}" 2>/dev/null || true; done
+        echo "run $i of $runs done" >&2
+    done
+
+    get() { tr ' ' '\n' <<<"${samples[$1]}" | grep . | stats; }
+    median() { get "$1" | cut -d' ' -f1; }
+    {
+        echo "## Start-up, memory and CPU against the floor"
+        echo
+        echo "$runs start-ups of each, alternating which goes first; CPU windows of $window s."
+        echo
+        echo "| measure | floor | Tocalet | ratio | target | met |"
+        echo "|---|---:|---:|---:|---:|:---:|"
+        for m in "map:start-up to the first mapped window: ms:1.25" \
+            "rss:VmRSS 3 s after start: kB:1.25" "hwm:VmHWM 3 s after start: kB:1.25" \
+            "running.cpu:CPU time (utime + stime) over the running window: ms:1.5" \
+            "running.ns:CPU time (schedstat) over the running window: ms:1.5"; do
+            IFS=: read -r key label unit target <<<"$m"
+            unit=${unit# }
+            f=$(get "floor.$key")
+            p=$(get "program.$key")
+            r=$(ratio "$(cut -d' ' -f1 <<<"$p")" "$(cut -d' ' -f1 <<<"$f")")
+            echo "| ${label# } | $(cell "$f" " $unit") | $(cell "$p" " $unit") | $r | ≤ $target× | $(verdict "$r" "$target") |"
+        done
+        f=$(get floor.running.sw)
+        p=$(get program.running.sw)
+        echo "| context switches over the running window | $(cell "$f" "") | $(cell "$p" "") | $(ratio "$(cut -d' ' -f1 <<<"$p")" "$(cut -d' ' -f1 <<<"$f")") | – | – |"
+        f=$(get floor.threads)
+        p=$(get program.threads)
+        echo "| threads 3 s after start | $(cell "$f" "") | $(cell "$p" "") | – | – | – |"
+        p=$(get program.stopped.cpu)
+        q=$(get program.stopped.ns)
+        s=$(get program.stopped.sw)
+        met=$(awk -v a="$(cut -d' ' -f3 <<<"$s")" 'BEGIN { print a == 0 ? "yes" : "**no**" }')
+        echo "| CPU time (utime + stime) over the stopped window | (never stops) | $(cell "$p" " ms") | – | 0 | – |"
+        echo "| CPU time (schedstat) over the stopped window | (never stops) | $(cell "$q" " ms") | – | 0 | – |"
+        echo "| context switches over the stopped window | (never stops) | $(cell "$s" "") | – | 0 in every run | $met |"
+        echo "| threads that ended in the stopped window | – | $(cell "$(get program.stopped.gone)" "") | – | – | – |"
+        if [ $use_strace -eq 1 ]; then
+            echo "| waiting system calls seen by strace over the stopped window | – | $(cell "$(get program.strace)" "") | – | – | – |"
+        fi
+        echo
+    } >>"$work/results.md"
+fi
+
+if [ $do_tick -eq 1 ]; then
+    tick_run() {
+        (cd "$work" && "$build_abs/bench/tick_accuracy" "$tick" 2>>"$work/tick.log")
+    }
+    tick_row() {
+        awk -v load="$1" '
+            $1 == "ticks" { n = $2 }
+            $1 == "lateness_ms" { lp50 = $3; lp99 = $5; lmax = $7 }
+            $1 == "shown_lag_ms" { sp50 = $3; sp99 = $5; smax = $7 }
+            $1 == "seconds" { sk = $3; on = $5; tw = $7; mo = $9 }
+            END { printf "| %s | %d | %s / %s / %s | %s / %s / %s | %d | %d | %d | %d |\n",
+                  load, n, lp50, lp99, lmax, sp50, sp99, smax, tw, on, mo, sk }' <<<"$2"
+    }
+    echo "tick accuracy, idle, $tick s" >&2
+    idle=$(tick_run)
+    echo "tick accuracy, all $(nproc) CPUs busy, $tick s" >&2
+    stress-ng --cpu "$(nproc)" --timeout "$((${tick%.*} + 30))s" --quiet &
+    stress=$!
+    pids+=("$stress")
+    sleep 2
+    busy=$(tick_run)
+    kill "$stress" 2>/dev/null || true
+    wait "$stress" 2>/dev/null || true
+    {
+        echo "## Tick accuracy"
+        echo
+        echo "The real main window with the real boot clock and tick timer (\`bench/tick_accuracy\`),"
+        echo "counting for $tick s. Lateness: each tick against its due time, Start + n × 500 ms."
+        echo "Shown late: from a second's true boundary to the tick that first shows it. A second"
+        echo "should show on exactly two ticks; the first and the last second are not counted."
+        echo
+        echo "| load | ticks | lateness p50 / p99 / max (ms) | shown late p50 / p99 / max (ms) | seconds on 2 ticks | on 1 | on 3+ | skipped |"
+        echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+        tick_row idle "$idle"
+        tick_row "stress-ng --cpu $(nproc)" "$busy"
+        p99=$(awk '$1 == "lateness_ms" { print $5 }' <<<"$idle")
+        echo
+        echo "Target p99 under 5 ms idle: $(awk -v p="$p99" 'BEGIN { print p < 5 ? "met" : "**not met**" }') ($p99 ms)."
+        echo
+    } >>"$work/results.md"
+fi
+
+if [ $do_settings -eq 1 ]; then
+    echo "settings scale" >&2
+    {
+        echo "## The settings file at scale"
+        echo
+        echo "\`bench/settings_scale\`: sections of five keys each, medians of three runs. \"Start-up"
+        echo "reads\" opens the file and makes the program's own twenty reads."
+        echo
+        "$build/bench/settings_scale"
+        echo
+    } >>"$work/results.md"
+fi
+
+cp "$work/results.md" "$out"
+cat "$out"

@@ -1,0 +1,269 @@
+// The settings document against files no program of ours writes, made at test time, and
+// against other processes saving the same file at the same time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "settings/SettingsFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using settings::TSettingsFile;
+
+// The sanitizers slow everything down several times over; their run loads smaller files.
+constexpr bool kSanitized = TOCALET_SANITIZED;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "reliability.XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Hostile {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::function<void(const TSettingsFile&)> check;
+};
+
+TEST(ReliabilitySettingsFile, HostileFilesLoadInBoundedTimeAndReadAsTheGrammarSays) {
+    const std::size_t lineBytes = kSanitized ? 8'000'000 : 100'000'000;
+    const int sections = kSanitized ? 100'000 : 1'000'000;
+    const std::string digits(10'000, '7');
+    const Hostile cases[] = {
+        {"one line of 100 MB without an end (8 MB under the sanitizers)",
+         [&] { return "[Config]\r\nSound=" + std::string(lineBytes, 'x'); },
+         [&](const TSettingsFile& f) {
+             EXPECT_EQ(f.ReadString("Config", "Sound", "").size(), lineBytes);
+         }},
+        {"a million sections (100,000 under the sanitizers)",
+         [&] {
+             std::string s;
+             for (int i = 0; i < sections; ++i)
+                 s += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+             return s + "[Alarm0]\nMin=5\n";
+         },
+         [&](const TSettingsFile& f) {
+             EXPECT_EQ(f.sections().size(), static_cast<std::size_t>(sections) + 1);
+             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 0), 5);
+             EXPECT_EQ(f.ReadInteger("s" + std::to_string(sections - 1), "K", -1), sections - 1);
+         }},
+        {"NUL bytes end the text",
+         [] { return "[Config]\r\nSound=a\0b\r\n[Alarm0]\r\nMin=5\r\n"s; },
+         [](const TSettingsFile& f) {
+             EXPECT_EQ(f.ReadString("Config", "Sound", "?"), "a");
+             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 0), 0);
+         }},
+        {"invalid UTF-8 is kept byte for byte",
+         [] {
+             return std::string(
+                 "[Config]\r\nSound=\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x90\x28\xbc.wav\r\n[\xff\xfe]"
+                 "\r\n\x80=\x81\r\n");
+         },
+         [](const TSettingsFile& f) {
+             EXPECT_EQ(f.ReadString("Config", "Sound", ""),
+                       "\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x90\x28\xbc.wav");
+             EXPECT_EQ(f.ReadString("\xff\xfe", "\x80", ""), "\x81");
+         }},
+        {"CR-only line ends",
+         [] { return std::string("[Alarm0]\rMin=5\rSec=7\r\r[Config]\rSound=s.wav\r"); },
+         [](const TSettingsFile& f) {
+             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 0), 5);
+             EXPECT_EQ(f.ReadInteger("Alarm0", "Sec", 0), 7);
+             EXPECT_EQ(f.ReadString("Config", "Sound", ""), "s.wav");
+         }},
+        {"numbers of 10,000 digits give the default",
+         [&] {
+             return "[Alarm0]\r\nMin=" + digits + "\r\nSec=-" + digits + "\r\nChk=$" + digits +
+                    "\r\n";
+         },
+         [&](const TSettingsFile& f) {
+             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 3), 3);
+             EXPECT_EQ(f.ReadInteger("Alarm0", "Sec", 4), 4);
+             EXPECT_FALSE(f.ReadBool("Alarm0", "Chk", false));
+             EXPECT_EQ(f.ReadString("Alarm0", "Min", ""), digits);
+         }},
+    };
+    TempFolder dir;
+    const fs::path path = dir.path() / "Tocalet.ini";
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.bytes());
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            TSettingsFile file(path.string());
+            c.check(file);
+            // What the program does with it: its own writes, and a save that loads back the same.
+            file.WriteInteger("Window", "Left", 100);
+            file.WriteString("Config", "Sound", "chimes.wav");
+            file.Save();
+            const std::string saved = readFile(path);
+            EXPECT_EQ(saved, file.serialize());
+            EXPECT_EQ(TSettingsFile(path.string()).serialize(), saved);
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(seconds, 30.0);
+        std::printf("%s: %.2f s\n", c.name, seconds);
+    }
+}
+
+pid_t spawn(const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            code = 1;
+        }
+        ::_exit(code);
+    }
+    return pid;
+}
+
+int waitExit(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Two documents of different lengths: a reader that caught a half-written file would see
+// neither.
+TEST(ReliabilitySettingsFile, AReaderSeesTheOldOrTheNewFileWhileAnotherProcessSaves) {
+    TempFolder dir;
+    const fs::path path = dir.path() / "Tocalet.ini";
+    const std::string small = "[Config]\r\nSound=" + std::string(100, 's') + "\r\n\r\n";
+    const std::string large = "[Config]\r\nSound=" + std::string(200'000, 'l') + "\r\n\r\n";
+    writeFile(path, small);
+    const int saves = kSanitized ? 100 : 300;
+
+    const pid_t writer = spawn([&] {
+        for (int i = 0; i < saves; ++i) {
+            TSettingsFile file(path.string());
+            file.WriteString("Config", "Sound",
+                             std::string(i % 2 ? 100 : 200'000, i % 2 ? 's' : 'l'));
+            file.Save();
+        }
+    });
+    ASSERT_GT(writer, 0);
+    std::set<std::size_t> seen;
+    int reads = 0;
+    for (;;) {
+        int status = 0;
+        const bool done = ::waitpid(writer, &status, WNOHANG) == writer;
+        const std::string bytes = readFile(path);
+        ASSERT_TRUE(bytes == small || bytes == large) << "a file of " << bytes.size() << " bytes";
+        TSettingsFile doc(path.string());
+        const std::size_t sound = doc.ReadString("Config", "Sound", "").size();
+        ASSERT_TRUE(sound == 100 || sound == 200'000) << sound;
+        seen.insert(bytes.size());
+        ++reads;
+        if (done) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            break;
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u) << "the reader never saw both versions in " << reads << " reads";
+    // Nothing is left beside the file: every new file was renamed over it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Each copy writes only its own keys, as the close request and the options dialog do. Taking
+// turns, each save finds the other's latest values; saving at the same time, a save may carry
+// the other's value from when it opened the file, but never loses a section or half a file.
+TEST(ReliabilitySettingsFile, TwoCopiesSavingKeepEachOthersKeys) {
+    TempFolder dir;
+    const fs::path path = dir.path() / "Tocalet.ini";
+    const int rounds = kSanitized ? 60 : 200;
+    auto copy = [&](const char* section, const char* key, int from, int step, int fdIn, int fdOut) {
+        return spawn([=] {
+            for (int i = from; i < rounds; i += step) {
+                char token = 0;
+                if (fdIn >= 0 && ::read(fdIn, &token, 1) != 1) throw std::runtime_error("pipe");
+                TSettingsFile file(path.string());
+                file.WriteInteger(section, key, i);
+                file.Save();
+                if (fdOut >= 0 && ::write(fdOut, &token, 1) != 1) throw std::runtime_error("pipe");
+            }
+        });
+    };
+
+    {
+        SCOPED_TRACE("in turn");
+        int aToB[2], bToA[2];
+        ASSERT_EQ(::pipe(aToB), 0);
+        ASSERT_EQ(::pipe(bToA), 0);
+        ASSERT_EQ(::write(bToA[1], "t", 1), 1);  // A goes first
+        const pid_t a = copy("Window", "Left", 0, 2, bToA[0], aToB[1]);
+        const pid_t b = copy("Alarm0", "Min", 1, 2, aToB[0], bToA[1]);
+        EXPECT_EQ(waitExit(a), 0);
+        EXPECT_EQ(waitExit(b), 0);
+        for (int fd : {aToB[0], aToB[1], bToA[0], bToA[1]}) ::close(fd);
+        const TSettingsFile file(path.string());
+        EXPECT_EQ(file.ReadInteger("Window", "Left", -1), rounds - 2);
+        EXPECT_EQ(file.ReadInteger("Alarm0", "Min", -1), rounds - 1);
+    }
+    {
+        SCOPED_TRACE("at the same time");
+        fs::remove(path);
+        const pid_t a = copy("Window", "Left", 0, 1, -1, -1);
+        const pid_t b = copy("Alarm0", "Min", 0, 1, -1, -1);
+        bool seenBoth = false;
+        bool aDone = false, bDone = false;
+        for (;;) {
+            int status = 0;
+            if (!aDone && ::waitpid(a, &status, WNOHANG) == a) aDone = true;
+            if (!bDone && ::waitpid(b, &status, WNOHANG) == b) bDone = true;
+            if (!fs::exists(path)) continue;
+            const std::string bytes = readFile(path);
+            ASSERT_TRUE(bytes.ends_with("\r\n\r\n")) << "a cut file: " << bytes;
+            const TSettingsFile file(path.string());
+            for (const auto& s : file.sections()) {
+                ASSERT_EQ(s.lines.size(), 1u) << s.name;
+                const int value = file.ReadInteger(s.name, s.lines.front().key, -1);
+                ASSERT_TRUE(value >= 0 && value < rounds) << value;
+            }
+            ASSERT_LE(file.sections().size(), 2u);
+            seenBoth = seenBoth || file.sections().size() == 2;
+            if (aDone && bDone) break;
+        }
+        const TSettingsFile file(path.string());
+        // Once both sections are in the file, a save can drop the other's only if it opened the
+        // file before that; the last saves opened it long after.
+        EXPECT_NE(file.ReadInteger("Window", "Left", -1), -1);
+        EXPECT_NE(file.ReadInteger("Alarm0", "Min", -1), -1);
+        EXPECT_TRUE(seenBoth) << "the two sections were never seen together";
+    }
+}
+
+}  // namespace
