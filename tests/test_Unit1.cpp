@@ -143,14 +143,25 @@ TEST_F(Stopwatch, MenuItemStartOrStopActsAsTheButton) {
 TEST_F(Stopwatch, RegionalSeparatorShowsInCounterAndCaption) {
     separator = ".";
     auto& f = create();
+    QLabel* counter = f.ui.laCounter;
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     tickAfter(300'000);
     expectShown(f, "05.00", "Stop", "ReStart");
+    EXPECT_EQ(counter->size(), counter->sizeHint());
     // A changed regional setting is taken at the locale-change notice.
     separator = "";
     QEvent change(QEvent::LocaleChange);
     QApplication::sendEvent(&f, &change);
-    EXPECT_EQ(f.ui.laCounter->text(), QStringLiteral("0500"));
+    EXPECT_EQ(counter->text(), QStringLiteral("0500"));
+    // The counter is measured anew for a narrower or a wider separator, and keeps fitting its
+    // text as the digits change.
+    for (const char* s : {"", "時"}) {
+        separator = s;
+        QApplication::sendEvent(&f, &change);
+        EXPECT_EQ(counter->size(), counter->sizeHint()) << s;
+        tickAfter(1'000);
+        EXPECT_EQ(counter->size(), counter->sizeHint()) << s;
+    }
 }
 
 TEST_F(Stopwatch, TimerThatCannotStartIsReportedAndCaptionsStay) {

@@ -63,6 +63,24 @@ void pinPalette(QWidget* widget) {
     widget->setPalette(own);
 }
 
+bool hasEvenDigits(const QFontMetrics& metrics) {
+    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char c = '1'; c <= '9'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) != width) return false;
+    return true;
+}
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Whether the two texts differ only in which digit stands at some places.
+bool onlyDigitsDiffer(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !(isAsciiDigit(a[i]) && isAsciiDigit(b[i]))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
@@ -74,6 +92,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
+    evenDigits_ = hasEvenDigits(ui.laCounter->fontMetrics());
     for (QLabel* label : {ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
         label->adjustSize();
     background_ = palette().color(QPalette::Window);
@@ -229,10 +248,13 @@ void TForm1::UpdateCounter() {
         QString::fromStdString(core::counterText(state_.stopwatch.Elapsed, state_.separator));
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
     if (t == shownCount_) return;
+    // With digits all equally wide, as in most fonts, new digits keep the counter's width:
+    // measuring the text anew every second would cost more than the rest of the tick.
+    const bool sameWidth = evenDigits_ && onlyDigitsDiffer(shownCount_, t);
     shownCount_ = t;
     ui.laCounter->setText(t);
     ui.laCounter->setAccessibleName(QStringLiteral("経過時間 ") + t);
-    ui.laCounter->adjustSize();
+    if (!sameWidth) ui.laCounter->adjustSize();
     const QString caption = t + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);
