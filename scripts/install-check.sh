@@ -91,6 +91,9 @@ quietly cmake --build build/pkg
 rm -f build/pkg/deb/*.deb
 quietly cpack --config build/pkg/CPackConfig.cmake -G DEB -B build/pkg/deb
 [ -f "$deb" ] || fail "cpack made no $deb"
+# The sound module is loaded by hand, yet its libraries must be among the package's dependencies.
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6multimedia6' ||
+    fail "the package does not depend on Qt Multimedia"
 
 if dpkg-query -W -f='${Status}' tocalet 2>/dev/null | grep -q 'install ok installed'; then
     skip package "a tocalet package is installed on this system already; not replacing it"
@@ -102,7 +105,8 @@ elif [ -f "$deb" ]; then
 fi
 
 if [ "$package_in_system" = 1 ] && [ -x /usr/bin/Tocalet ]; then
-    for f in /usr/share/tocalet/sounds/chimes.wav /usr/share/tocalet/Tocalet.hlp; do
+    for f in /usr/share/tocalet/sounds/chimes.wav /usr/share/tocalet/Tocalet.hlp \
+        /usr/lib/tocalet/tocalet-sound.so; do
         [ -s "$f" ] || fail "the package did not install $f"
     done
 fi
