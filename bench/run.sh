@@ -52,13 +52,6 @@ fi
 for f in bin/Tocalet bench/floor bench/mapwatch bench/tick_accuracy bench/settings_scale; do
     [ -x "$build/$f" ] || { echo "missing $build/$f: build with the benchmarks first" >&2; exit 2; }
 done
-needed=(Xvfb openbox xdotool xprop)
-[ $do_tick -eq 1 ] && needed+=(stress-ng)
-[ $use_strace -eq 1 ] && needed+=(strace)
-for t in "${needed[@]}"; do
-    command -v "$t" >/dev/null || { echo "missing $t (Debian package)" >&2; exit 2; }
-done
-
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -68,18 +61,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# "window id #" only once the window manager is there: without it xprop says "no such atom on
-# any window", and a window mapped while openbox starts may never be shown.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && break
-    sleep 0.05
-done
+source scripts/xserver.sh
+x_start "$work"
 export QT_QPA_PLATFORM=xcb
 # No sound server: neither program plays a sound here, and none must start one.
 unset PULSE_SERVER

@@ -9,14 +9,10 @@ gtest_discover_tests(test_ReliabilitySettingsFile PROPERTIES TIMEOUT 300)
 
 # The real program under faults: it needs the X server and window manager of the test command,
 # and the settings child for the library's own full-disk error.
-add_executable(test_ReliabilitySettings test_ReliabilitySettings.cpp)
-target_include_directories(test_ReliabilitySettings PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_ReliabilitySettings PRIVATE qt_test_main)
+tocalet_window_test(test_ReliabilitySettings TIMEOUT 300)
 target_compile_definitions(test_ReliabilitySettings
                            PRIVATE SETTINGS_SAVE_CHILD="$<TARGET_FILE:settings_save_child>")
-add_dependencies(test_ReliabilitySettings Tocalet settings_save_child)
-gtest_discover_tests(test_ReliabilitySettings DISCOVERY_TIMEOUT 30
-                     PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+add_dependencies(test_ReliabilitySettings settings_save_child)
 
 add_executable(test_ReliabilitySoak test_ReliabilitySoak.cpp)
 target_include_directories(test_ReliabilitySoak PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -28,14 +24,10 @@ gtest_discover_tests(test_ReliabilitySoak DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOU
 add_executable(reliability_clock_probe reliability_clock_probe.cpp)
 target_link_libraries(reliability_clock_probe PRIVATE platform)
 
-add_executable(test_ReliabilityClock test_ReliabilityClock.cpp)
-target_include_directories(test_ReliabilityClock PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_ReliabilityClock PRIVATE qt_test_main)
+tocalet_window_test(test_ReliabilityClock TIMEOUT 300)
 target_compile_definitions(test_ReliabilityClock
                            PRIVATE CLOCK_PROBE="$<TARGET_FILE:reliability_clock_probe>")
-add_dependencies(test_ReliabilityClock Tocalet reliability_clock_probe)
-gtest_discover_tests(test_ReliabilityClock DISCOVERY_TIMEOUT 30
-                     PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+add_dependencies(test_ReliabilityClock reliability_clock_probe)
 
 # The program with a sound server of the test's own, killed and started again; bells on the X
 # server show its beeps.
@@ -43,11 +35,7 @@ find_package(X11 REQUIRED)
 add_executable(reliability_bell_watch reliability_bell_watch.cpp)
 target_link_libraries(reliability_bell_watch PRIVATE X11::X11)
 
-add_executable(test_ReliabilitySound test_ReliabilitySound.cpp)
-target_include_directories(test_ReliabilitySound PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_ReliabilitySound PRIVATE qt_test_main)
+tocalet_window_test(test_ReliabilitySound TIMEOUT 120)
 target_compile_definitions(test_ReliabilitySound
                            PRIVATE BELL_WATCH="$<TARGET_FILE:reliability_bell_watch>")
-add_dependencies(test_ReliabilitySound Tocalet reliability_bell_watch)
-gtest_discover_tests(test_ReliabilitySound DISCOVERY_TIMEOUT 30
-                     PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+add_dependencies(test_ReliabilitySound reliability_bell_watch)

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <functional>
 #include <optional>
+#include <utility>
+
+#include "support/Tools.h"
 
 // Runs a copy of the built program in a temporary folder on the X server of $DISPLAY, so that
 // its settings file and anything beside it belong to the test. Drives it with xdotool and reads
@@ -154,22 +157,12 @@ public:
     }
 
     static QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return support::runTool(program, args, timeoutMs);
     }
 
     template <class F>
     static auto waitFor(F&& probe, int timeoutMs) -> decltype(probe()) {
-        for (int waited = 0;; waited += 50) {
-            if (auto v = probe()) return v;
-            if (waited >= timeoutMs) return decltype(probe())();
-            QTest::qWait(50);
-        }
+        return support::waitFor(std::forward<F>(probe), timeoutMs, 50);
     }
 
 private:

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <utility>
+
+#include "support/Tools.h"
 
 // The built program, copied into a folder of its own that every user may enter, started through
 // a shell line that can put it under another user, a mount namespace or a preloaded library.
@@ -143,22 +146,12 @@ public:
     }
 
     static QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return support::runTool(program, args, timeoutMs);
     }
 
     template <class F>
     static auto waitFor(F&& probe, int timeoutMs) -> decltype(probe()) {
-        for (int waited = 0;; waited += 25) {
-            if (auto v = probe()) return v;
-            if (waited >= timeoutMs) return decltype(probe())();
-            QTest::qWait(25);
-        }
+        return support::waitFor(std::forward<F>(probe), timeoutMs, 25);
     }
 
 private:
