@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/SettingsFile.h"
+#include "platform/SettingsStorage.h"
 
 namespace {
 
@@ -71,8 +71,10 @@ int main(int argc, char** argv) {
         std::ofstream(path, std::ios::binary) << text;
         const double keys = static_cast<double>(n) * kKeys;
 
-        const double open = medianMs(kRuns, [&] { settings::TSettingsFile f(path.string()); });
-        settings::TSettingsFile doc(path.string());
+        const double open = medianMs(kRuns, [&] {
+            const settings::TSettingsFile f = platform::openSettings(path.string());
+        });
+        settings::TSettingsFile doc = platform::openSettings(path.string());
         std::size_t found = 0;
         const double read = medianMs(kRuns, [&] {
             found = 0;
@@ -84,10 +86,10 @@ int main(int argc, char** argv) {
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k < kKeys; ++k) doc.WriteString(sectionName(i), keyName(k), "new");
         });
-        const double save = medianMs(kRuns, [&] { doc.Save(); });
+        const double save = medianMs(kRuns, [&] { platform::saveSettings(doc); });
         // What the program itself asks at start-up: 13 alarm and sound reads, 7 window reads.
         const double startup = medianMs(kRuns, [&] {
-            settings::TSettingsFile f(path.string());
+            const settings::TSettingsFile f = platform::openSettings(path.string());
             for (int s = 0; s < 4; ++s) {
                 const std::string section = "Alarm" + std::to_string(s);
                 found += f.ReadInteger(section, "Min", 0) + f.ReadInteger(section, "Sec", 0) +

@@ -1,14 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <random>
 #include <utility>
 
 namespace settings {
@@ -88,101 +80,6 @@ auto findEntry(Lines& lines, std::string_view key) -> decltype(&lines.front()) {
     return nullptr;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw SettingsError(openErrorText(path));
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        throw SettingsError(openErrorText(path));
-    }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw SettingsError(openErrorText(path));
-        if (n == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-// A write past RLIMIT_FSIZE raises SIGXFSZ, whose default action ends the process. While this
-// guard lives the signal stays blocked for the calling thread, so the write fails with EFBIG
-// instead, and a signal it raised meanwhile is taken off before the old mask comes back.
-class FileSizeSignalBlock {
-public:
-    FileSizeSignalBlock() {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGXFSZ);
-        pthread_sigmask(SIG_BLOCK, &set_, &old_);
-    }
-    FileSizeSignalBlock(const FileSizeSignalBlock&) = delete;
-    FileSizeSignalBlock& operator=(const FileSizeSignalBlock&) = delete;
-    ~FileSizeSignalBlock() {
-        if (!sigismember(&old_, SIGXFSZ)) {
-            sigset_t pending;
-            const timespec now{};
-            if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ)) {
-                sigtimedwait(&set_, nullptr, &now);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-
-private:
-    sigset_t set_;
-    sigset_t old_;
-};
-
-bool writeAll(int fd, std::string_view bytes) {
-    FileSizeSignalBlock block;
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-std::string randomSuffix() {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-    std::string suffix(6, ' ');
-    for (char& c : suffix) c = alphabet[pick(engine)];
-    return suffix;
-}
-
-// The file that Save replaces: a symlink is followed so that it stays a link to the new contents.
-std::optional<std::string> replacedFile(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return std::nullopt;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
-}
-
 }  // namespace
 
 std::size_t TSettingsFile::NameHash::operator()(std::string_view name) const noexcept {
@@ -201,10 +98,6 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text) {
         if (text.starts_with(prefix)) return parseHex(text.substr(prefix.size()));
     }
     return parseDecimal(text);
-}
-
-TSettingsFile::TSettingsFile(std::string path) : path_(std::move(path)) {
-    if (auto bytes = readWholeFile(path_)) load(*bytes);
 }
 
 TSettingsFile TSettingsFile::fromBytes(std::string path, std::string_view bytes) {
@@ -283,6 +176,11 @@ bool TSettingsFile::ReadBool(std::string_view section, std::string_view key, boo
 
 void TSettingsFile::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) {
+    constexpr std::string_view lineBreaks("\r\n\0", 3);
+    for (std::string_view part : {section, key, value}) {
+        if (part.find_first_of(lineBreaks) != std::string_view::npos)
+            throw SettingsError(writeErrorText());
+    }
     const std::size_t s = sectionAt(section).value_or(sections_.size());
     if (s == sections_.size()) appendSection(std::string(section));
     std::vector<Line>& lines = sections_[s].lines;
@@ -314,54 +212,6 @@ std::string TSettingsFile::serialize() const {
         out += "\r\n";
     }
     return out;
-}
-
-// The document goes to a new file beside the old one, which is renamed over it only when every
-// byte has reached the disk: a failed save leaves the old file as it was.
-void TSettingsFile::Save() const {
-    const SettingsError createError(createErrorText(path_));
-    const std::optional<std::string> target = replacedFile(path_);
-    if (!target) throw createError;
-
-    mode_t mode = 0666;
-    bool keepMode = false;
-    struct stat st {};
-    if (::stat(target->c_str(), &st) == 0) {
-        // A read-only file is not replaced, even where its folder would allow the rename.
-        if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
-            throw createError;
-        }
-        mode = st.st_mode & 07777;
-        keepMode = true;
-    } else if (errno != ENOENT) {
-        throw createError;
-    }
-
-    const std::size_t slash = target->rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target->substr(0, slash + 1);
-    const std::string name = target->substr(folder.size());
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = folder + '.' + name + '.' + randomSuffix();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw createError;
-    FileDescriptor file(fd);
-
-    auto fail = [&](const SettingsError& error) {
-        if (file.get() >= 0) ::close(file.release());
-        ::unlink(temp.c_str());
-        throw error;
-    };
-    // open() applied the umask; an old file's bits are copied as they were.
-    if (keepMode && ::fchmod(file.get(), mode) != 0) fail(createError);
-    const SettingsError writeError(writeErrorText());
-    if (!writeAll(file.get(), serialize())) fail(writeError);
-    if (::fsync(file.get()) != 0) fail(writeError);
-    if (::close(file.release()) != 0) fail(writeError);
-    if (::rename(temp.c_str(), target->c_str()) != 0) fail(createError);
 }
 
 }  // namespace settings

@@ -39,11 +39,8 @@ public:
         std::vector<Line> lines;
     };
 
-    // Open: loads the file at path; a missing file gives an empty document. Throws
-    // SettingsError(openErrorText(path)) when the file exists but cannot be read.
-    explicit TSettingsFile(std::string path);
-
-    // A document loaded from bytes, for tests and the fuzz target; path is used only by Save.
+    // A document loaded from the bytes of the file at path; a missing file is no bytes. The
+    // path only travels with the document, for the save and its error texts.
     static TSettingsFile fromBytes(std::string path, std::string_view bytes);
 
     const std::string& path() const { return path_; }
@@ -55,19 +52,15 @@ public:
                              std::int32_t def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
+    // A section, key or value that holds CR, LF or NUL is refused with
+    // SettingsError(writeErrorText()) and the document stays as it was: saved, it would end its
+    // line early and plant lines of its own (a second section, say) that no writer wrote.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-    // The bytes that Save writes: each section as "[name]", its lines, an empty line; CR LF.
+    // The bytes that a save writes: each section as "[name]", its lines, an empty line; CR LF.
     std::string serialize() const;
-
-    // Writes the whole document to path() without ever leaving a half-written file in its place:
-    // a new file beside it is renamed over it. A symlink is written through, the old file's
-    // permission bits are kept, and a read-only file is not replaced. Throws SettingsError with
-    // createErrorText or writeErrorText; a write stopped by the file size limit is the write error
-    // (SIGXFSZ is held off while writing). Missing folders are not made: see ensureParentFolder.
-    void Save() const;
 
 private:
     // Names in any ASCII letter case, hashed and compared alike, looked up without a copy.

@@ -2,9 +2,8 @@
 
 namespace settings {
 
-std::pair<std::string, std::string> splitSoundPath(std::string_view path,
-                                                   std::string_view delimiters) {
-    const std::size_t last = path.find_last_of(delimiters);
+std::pair<std::string, std::string> splitSoundPath(std::string_view path) {
+    const std::size_t last = path.rfind('/');
     const std::size_t nameStart = last == std::string_view::npos ? 0 : last + 1;
     return {std::string(path.substr(0, nameStart)), std::string(path.substr(nameStart))};
 }

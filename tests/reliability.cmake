@@ -3,7 +3,7 @@
 set(reliability_sanitized "TOCALET_SANITIZED=$<BOOL:${TOCALET_SANITIZE}>")
 
 add_executable(test_ReliabilitySettingsFile test_ReliabilitySettingsFile.cpp)
-target_link_libraries(test_ReliabilitySettingsFile PRIVATE settings GTest::gtest_main)
+target_link_libraries(test_ReliabilitySettingsFile PRIVATE platform GTest::gtest_main)
 target_compile_definitions(test_ReliabilitySettingsFile PRIVATE ${reliability_sanitized})
 gtest_discover_tests(test_ReliabilitySettingsFile PROPERTIES TIMEOUT 300)
 

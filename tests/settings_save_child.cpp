@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/SettingsFile.h"
+#include "platform/SettingsStorage.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
     const std::string_view command = argv[i];
     const std::string path = argv[i + 1];
     try {
-        settings::TSettingsFile file(path);
+        settings::TSettingsFile file = platform::openSettings(path);
         if (command == "open" && argc - i == 2) {
             std::fputs("opened", stdout);
         } else if (command == "save" && argc - i == 3) {
             file.WriteString("Config", "Sound", std::string(std::stoul(argv[i + 2]), 'x'));
-            file.Save();
+            platform::saveSettings(file);
             std::fputs("saved", stdout);
         } else {
             return usage();

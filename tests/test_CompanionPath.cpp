@@ -1,53 +1,36 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/CompanionPath.h"
-#include "settings/SettingsFile.h"
 
 namespace {
 
 using settings::companionPath;
 using settings::SettingsPlace;
-namespace fs = std::filesystem;
 
 TEST(CompanionPath, ReplacesTheExtensionOfTheFileName) {
     const struct {
         const char* name;
         const char* exe;
         const char* ext;
-        const char* delimiters;
         const char* expected;
     } cases[] = {
-        {"an extension is replaced", "C:\\Tools\\timer.exe", ".ini", "\\:", "C:\\Tools\\timer.ini"},
-        {"no extension: appended", "D:\\tools\\timer", ".hlp", "\\:", "D:\\tools\\timer.hlp"},
-        {"a dot in a folder is no extension", "D:\\old.files\\timer", ".hlp",
-         "\\:", "D:\\old.files\\timer.hlp"},
-        {"only the last extension", "D:\\tools\\timer.new.exe", ".hlp",
-         "\\:", "D:\\tools\\timer.new.hlp"},
-        {"a drive colon delimits", "C:timer.exe", ".ini", "\\:", "C:timer.ini"},
-        {"a dot before the drive colon", "a.b:timer", ".ini", "\\:", "a.b:timer.ini"},
-        {"a bare name", "timer.exe", ".ini", "/", "timer.ini"},
-        {"slashes: an extension is replaced", "/opt/tools/timer.bin", ".ini", "/",
-         "/opt/tools/timer.ini"},
-        {"slashes: no extension", "/opt/tools/timer", ".hlp", "/", "/opt/tools/timer.hlp"},
-        {"slashes: a dot in a folder", "/opt/old.files/timer", ".hlp", "/",
+        {"an extension is replaced", "/opt/tools/timer.bin", ".ini", "/opt/tools/timer.ini"},
+        {"no extension: appended", "/opt/tools/timer", ".hlp", "/opt/tools/timer.hlp"},
+        {"a dot in a folder is no extension", "/opt/old.files/timer", ".hlp",
          "/opt/old.files/timer.hlp"},
-        {"slashes: only the last extension", "/opt/tools/timer.new.exe", ".hlp", "/",
-         "/opt/tools/timer.new.hlp"},
-        {"a backslash is a plain character under /", "/opt/a.b\\timer", ".ini", "/", "/opt/a.ini"},
+        {"only the last extension", "/opt/tools/timer.new.exe", ".hlp", "/opt/tools/timer.new.hlp"},
+        {"a bare name", "timer.exe", ".ini", "timer.ini"},
+        {"a hidden file's dot is its extension", "/opt/.timer", ".ini", "/opt/.ini"},
+        {"a backslash is a plain character", "/opt/a.b\\timer", ".ini", "/opt/a.ini"},
+        {"a colon is a plain character", "/opt/a.b:timer", ".ini", "/opt/a.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(companionPath(c.exe, c.ext, c.delimiters), c.expected);
+        EXPECT_EQ(companionPath(c.exe, c.ext), c.expected);
     }
 }
 
@@ -124,81 +107,6 @@ TEST(SettingsFilePath, CompanionUnlessTheFolderIsClosed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(settings::settingsFilePath(c.exe, c.place), c.expected);
-    }
-}
-
-class TempFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tocalet-path-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-        if (!root.empty()) fs::remove_all(root);
-    }
-
-    fs::path root;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
-TEST_F(TempFolder, SettingsPlaceForLooksAtTheFolderAndTheEnvironment) {
-    const std::string exe = (root / "tocalet").string();
-    ::setenv("HOME", "/home/u", 1);
-    ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
-    SettingsPlace place = settings::settingsPlaceFor(exe);
-    EXPECT_FALSE(place.companionExists);
-    EXPECT_TRUE(place.exeFolderWritable);
-    EXPECT_EQ(place.configHome, "/xdg");
-
-    std::ofstream(root / "tocalet.ini").put('\n');
-    EXPECT_TRUE(settings::settingsPlaceFor(exe).companionExists);
-
-    place = settings::settingsPlaceFor((root / "missing" / "tocalet").string());
-    EXPECT_FALSE(place.companionExists);
-    EXPECT_FALSE(place.exeFolderWritable);
-
-    for (const char* xdg : {"", "relative/config"}) {
-        SCOPED_TRACE(xdg);
-        ::setenv("XDG_CONFIG_HOME", xdg, 1);
-        EXPECT_EQ(settings::settingsPlaceFor(exe).configHome, "/home/u/.config");
-    }
-    ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(settings::settingsPlaceFor(exe).configHome, "/home/u/.config");
-}
-
-TEST_F(TempFolder, EnsureParentFolderMakesTheMissingFolders) {
-    const fs::path path = root / "config" / "tocalet" / "tocalet.ini";
-    settings::ensureParentFolder(path.string());
-    ASSERT_TRUE(fs::is_directory(path.parent_path()));
-    struct stat st {};
-    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_FALSE(fs::exists(path));
-
-    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0750), 0);
-    settings::ensureParentFolder(path.string());
-    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0750u);
-
-    std::ofstream(root / "file").put('\n');
-    const fs::path blocked = root / "file" / "tocalet" / "tocalet.ini";
-    try {
-        settings::ensureParentFolder(blocked.string());
-        ADD_FAILURE() << "no error";
-    } catch (const settings::SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "ファイル " + blocked.string() + " を作成できません");
     }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeHelpEngine.h"
-#include "settings/CompanionPath.h"
 #include "ui/Help.h"
 
 namespace {
@@ -66,29 +65,6 @@ TEST(Help, DataAndTheCurrentSettingPassAsGiven) {
     EXPECT_EQ(engine.requests[3].data, 3u);
     EXPECT_EQ(engine.requests[3].file, "");
     EXPECT_EQ(help.HelpFile, "/b/two.hlp");
-}
-
-// The handlers name the help file by the companion-path rule; the engine gets that name.
-TEST(Help, TheHelpFileIsTheExecutablePathWithHlp) {
-    const struct {
-        const char* name;
-        const char* exe;
-        const char* file;
-    } cases[] = {
-        {"an extension is replaced", "D:\\tools\\timer.exe", "D:\\tools\\timer.hlp"},
-        {"no extension: appended", "D:\\tools\\timer", "D:\\tools\\timer.hlp"},
-        {"a dot in a folder is no extension", "D:\\old.files\\timer", "D:\\old.files\\timer.hlp"},
-        {"only the last extension", "D:\\tools\\timer.new.exe", "D:\\tools\\timer.new.hlp"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        FakeHelpEngine engine;
-        ui::THelp help(engine);
-        help.HelpFile = settings::companionPath(c.exe, ".hlp", "\\:");
-        help.HelpCommand(THelpCommand::Finder, 0, kMainWindow);
-        ASSERT_EQ(engine.requests.size(), 1u);
-        EXPECT_EQ(engine.requests.front().file, c.file);
-    }
 }
 
 }  // namespace

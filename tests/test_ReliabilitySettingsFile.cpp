@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "settings/SettingsFile.h"
+#include "platform/SettingsStorage.h"
 
 namespace {
 
@@ -119,15 +119,15 @@ TEST(ReliabilitySettingsFile, HostileFilesLoadInBoundedTimeAndReadAsTheGrammarSa
         writeFile(path, c.bytes());
         const auto t0 = std::chrono::steady_clock::now();
         {
-            TSettingsFile file(path.string());
+            TSettingsFile file = platform::openSettings(path.string());
             c.check(file);
             // What the program does with it: its own writes, and a save that loads back the same.
             file.WriteInteger("Window", "Left", 100);
             file.WriteString("Config", "Sound", "chimes.wav");
-            file.Save();
+            platform::saveSettings(file);
             const std::string saved = readFile(path);
             EXPECT_EQ(saved, file.serialize());
-            EXPECT_EQ(TSettingsFile(path.string()).serialize(), saved);
+            EXPECT_EQ(platform::openSettings(path.string()).serialize(), saved);
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -169,10 +169,10 @@ TEST(ReliabilitySettingsFile, AReaderSeesTheOldOrTheNewFileWhileAnotherProcessSa
 
     const pid_t writer = spawn([&] {
         for (int i = 0; i < saves; ++i) {
-            TSettingsFile file(path.string());
+            TSettingsFile file = platform::openSettings(path.string());
             file.WriteString("Config", "Sound",
                              std::string(i % 2 ? 100 : 200'000, i % 2 ? 's' : 'l'));
-            file.Save();
+            platform::saveSettings(file);
         }
     });
     ASSERT_GT(writer, 0);
@@ -183,7 +183,7 @@ TEST(ReliabilitySettingsFile, AReaderSeesTheOldOrTheNewFileWhileAnotherProcessSa
         const bool done = ::waitpid(writer, &status, WNOHANG) == writer;
         const std::string bytes = readFile(path);
         ASSERT_TRUE(bytes == small || bytes == large) << "a file of " << bytes.size() << " bytes";
-        TSettingsFile doc(path.string());
+        TSettingsFile doc = platform::openSettings(path.string());
         const std::size_t sound = doc.ReadString("Config", "Sound", "").size();
         ASSERT_TRUE(sound == 100 || sound == 200'000) << sound;
         seen.insert(bytes.size());
@@ -212,9 +212,9 @@ TEST(ReliabilitySettingsFile, TwoCopiesSavingKeepEachOthersKeys) {
             for (int i = from; i < rounds; i += step) {
                 char token = 0;
                 if (fdIn >= 0 && ::read(fdIn, &token, 1) != 1) throw std::runtime_error("pipe");
-                TSettingsFile file(path.string());
+                TSettingsFile file = platform::openSettings(path.string());
                 file.WriteInteger(section, key, i);
-                file.Save();
+                platform::saveSettings(file);
                 if (fdOut >= 0 && ::write(fdOut, &token, 1) != 1) throw std::runtime_error("pipe");
             }
         });
@@ -231,7 +231,7 @@ TEST(ReliabilitySettingsFile, TwoCopiesSavingKeepEachOthersKeys) {
         EXPECT_EQ(waitExit(a), 0);
         EXPECT_EQ(waitExit(b), 0);
         for (int fd : {aToB[0], aToB[1], bToA[0], bToA[1]}) ::close(fd);
-        const TSettingsFile file(path.string());
+        const TSettingsFile file = platform::openSettings(path.string());
         EXPECT_EQ(file.ReadInteger("Window", "Left", -1), rounds - 2);
         EXPECT_EQ(file.ReadInteger("Alarm0", "Min", -1), rounds - 1);
     }
@@ -248,7 +248,7 @@ TEST(ReliabilitySettingsFile, TwoCopiesSavingKeepEachOthersKeys) {
             if (!fs::exists(path)) continue;
             const std::string bytes = readFile(path);
             ASSERT_TRUE(bytes.ends_with("\r\n\r\n")) << "a cut file: " << bytes;
-            const TSettingsFile file(path.string());
+            const TSettingsFile file = platform::openSettings(path.string());
             for (const auto& s : file.sections()) {
                 ASSERT_EQ(s.lines.size(), 1u) << s.name;
                 const int value = file.ReadInteger(s.name, s.lines.front().key, -1);
@@ -258,7 +258,7 @@ TEST(ReliabilitySettingsFile, TwoCopiesSavingKeepEachOthersKeys) {
             if (aDone && bDone) break;
         }
         // The last save of all was some copy's last round, so its own key holds its last value.
-        const TSettingsFile file(path.string());
+        const TSettingsFile file = platform::openSettings(path.string());
         EXPECT_TRUE(file.ReadInteger("Window", "Left", -1) == rounds - 1 ||
                     file.ReadInteger("Alarm0", "Min", -1) == rounds - 1);
     }

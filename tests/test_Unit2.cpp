@@ -634,6 +634,42 @@ TEST_F(Form2Test, ASettingsFileThatFailsOnOkIsReportedAndTheDialogStillClosesWit
     }
 }
 
+// A sound name may hold a line break (pasted, or a file name chosen by browsing): saved as it
+// is, it would end the Sound line and plant lines that the next start reads as settings.
+TEST_F(Form2Test, ASoundWithALineBreakIsAWriteErrorAndPlantsNothing) {
+    const QByteArray old = "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n";
+    const struct {
+        const char* name;
+        QString sound;
+    } cases[] = {
+        {"a planted section", QStringLiteral("bell.wav\n[Alarm0]\nMin=99")},
+        {"a carriage return", QStringLiteral("bell.wav\r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(old);
+        auto& f = create();
+        ErrorBoxProbe probe;
+        int result = 0;
+        probe.run([&] {
+            result = execWith(f, [&] {
+                QApplication::clipboard()->setText(c.sound);
+                f.ui.ComboBox1->setFocus(Qt::TabFocusReason);
+                f.ui.ComboBox1->selectAll();
+                QTest::keySequence(f.ui.ComboBox1, QKeySequence::Paste);
+                ASSERT_EQ(f.ui.ComboBox1->text(), c.sound);
+                retype(f.ui.seMin0, "7");
+                clickOk();
+            });
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(probe.boxes, 1);
+        EXPECT_EQ(probe.text, QStringLiteral("ストリームへの書き込みエラー."));
+        EXPECT_EQ(readSettings(), old);
+        form.reset();
+    }
+}
+
 TEST_F(Form2Test, HelpShowsTheOptionsTopicAndEveryCloseEndsWithOneQuit) {
     enum class Ask { None, Click, AccessKey };
     const struct {

@@ -11,8 +11,9 @@
 #include <stdexcept>
 
 #include "core/MarkLayout.h"
-#include "settings/CompanionPath.h"
-#include "settings/SettingsFile.h"
+#include "platform/SettingsLocation.h"
+#include "platform/SettingsStorage.h"
+#include "settings/TocaletSettings.h"
 #include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr int kDesignLeft = 945;
 constexpr int kDesignTop = 116;
 constexpr char kTimerError[] = "タイマーを取得できません";
-
-std::string alarmSection(int n) { return "Alarm" + std::to_string(n); }
 
 // A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
 // it for the Menu key, or at the window's top-left corner when no control has the focus.
@@ -135,7 +134,7 @@ TForm1::~TForm1() {
 
 void TForm1::sendHelp(THelpCommand command, std::uint32_t data, quintptr window) {
     if (!services_.help) return;
-    services_.help->HelpFile = settings::helpFilePath(services_.exePath, settings::pathExists);
+    services_.help->HelpFile = platform::helpFilePathFor(services_.exePath);
     services_.help->HelpCommand(command, data, window);
 }
 
@@ -148,8 +147,7 @@ void TForm1::connectMenu(QAction* item, void (TForm1::*handler)()) {
 }
 
 std::string TForm1::settingsPath() const {
-    return settings::settingsFilePath(services_.exePath,
-                                      settings::settingsPlaceFor(services_.exePath));
+    return platform::settingsFilePathFor(services_.exePath);
 }
 
 void TForm1::FormCreate() {
@@ -159,20 +157,24 @@ void TForm1::FormCreate() {
     LoadAlarms();
 
     {
-        // Each value is read with the window's value of that moment as its default and
-        // applied at once, so a missing key keeps what the earlier steps set.
-        const settings::TSettingsFile ini(settingsPath());
-        auto outer = [this] { return frame_->outer(); };
-        frame_->setOuterPosition(ini.ReadInteger("Window", "Left", outer().left()), outer().top());
-        frame_->setOuterPosition(outer().left(), ini.ReadInteger("Window", "Top", outer().top()));
-        frame_->setOuterSize(ini.ReadInteger("Window", "Width", outer().width()), outer().height());
-        frame_->setOuterSize(outer().width(),
-                             ini.ReadInteger("Window", "Height", outer().height()));
-        background_ = colorFromValue(ini.ReadInteger("Window", "Color", clBtnFace),
-                                     QApplication::palette(this));
+        // Each value defaults to what the window has, so a missing key keeps what the earlier
+        // steps set. No value read moves another, so they are applied together.
+        const settings::TSettingsFile ini = platform::openSettings(settingsPath());
+        const QRect r = frame_->outer();
+        const settings::TWindowSettings stored =
+            settings::readWindow(ini, {.Left = r.left(),
+                                       .Top = r.top(),
+                                       .Width = r.width(),
+                                       .Height = r.height(),
+                                       .Color = clBtnFace,
+                                       .StayOnTop = ui.StayOnTop->isChecked(),
+                                       .pumBsNone = ui.pumBsNone->isChecked()});
+        frame_->setOuterPosition(stored.Left, stored.Top);
+        frame_->setOuterSize(stored.Width, stored.Height);
+        background_ = colorFromValue(stored.Color, QApplication::palette(this));
         applyLook();
-        ui.StayOnTop->setChecked(ini.ReadBool("window", "StayOnTop", ui.StayOnTop->isChecked()));
-        ui.pumBsNone->setChecked(ini.ReadBool("window", "pumBsNone", ui.pumBsNone->isChecked()));
+        ui.StayOnTop->setChecked(stored.StayOnTop);
+        ui.pumBsNone->setChecked(stored.pumBsNone);
     }
 
     ApplyWindowStyle();
@@ -184,14 +186,9 @@ void TForm1::FormCreate() {
 void TForm1::LoadAlarms() {
     core::TAlarmSchedule& a = state_.alarms;
     {
-        const settings::TSettingsFile ini(settingsPath());
-        for (int n = 0; n < core::kSlots; ++n) {
-            const std::string section = alarmSection(n);
-            a.Alarms[n].Min = ini.ReadInteger(section, "Min", a.Alarms[n].Min);
-            a.Alarms[n].Sec = ini.ReadInteger(section, "Sec", a.Alarms[n].Sec);
-            a.Alarms[n].Chk = ini.ReadBool(section, "Chk", a.Alarms[n].Chk);
-        }
-        a.SoundFile = ini.ReadString("Config", "Sound", a.SoundFile);
+        const settings::TSettingsFile ini = platform::openSettings(settingsPath());
+        a.Alarms = settings::readAlarms(ini, a.Alarms);
+        a.SoundFile = settings::readSound(ini, a.SoundFile);
     }
     a.updateTexts();
     QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
@@ -210,15 +207,15 @@ void TForm1::LoadAlarms() {
 void TForm1::FormCloseQuery() {
     const QRect r = frame_->outer();
     const std::string path = settingsPath();
-    settings::TSettingsFile ini(path);
-    ini.WriteInteger("Window", "Left", r.left());
-    ini.WriteInteger("Window", "Top", r.top());
-    ini.WriteInteger("Window", "Width", r.width());
-    ini.WriteInteger("Window", "Height", r.height());
-    ini.WriteBool("window", "StayOnTop", ui.StayOnTop->isChecked());
-    ini.WriteBool("window", "pumBsNone", ui.pumBsNone->isChecked());
-    settings::ensureParentFolder(path);
-    ini.Save();
+    settings::TSettingsFile ini = platform::openSettings(path);
+    settings::writeWindow(ini, {.Left = r.left(),
+                                .Top = r.top(),
+                                .Width = r.width(),
+                                .Height = r.height(),
+                                .StayOnTop = ui.StayOnTop->isChecked(),
+                                .pumBsNone = ui.pumBsNone->isChecked()});
+    platform::ensureParentFolder(path);
+    platform::saveSettings(ini);
 }
 
 void TForm1::SaveForSessionEnd() {

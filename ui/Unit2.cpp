@@ -6,9 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "settings/CompanionPath.h"
-#include "settings/SettingsFile.h"
+#include "platform/SettingsLocation.h"
+#include "platform/SettingsStorage.h"
 #include "settings/SoundPath.h"
+#include "settings/TocaletSettings.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileDialog.h"
 #include "ui/Fonts.h"
@@ -18,20 +19,9 @@ namespace ui {
 
 namespace {
 
-constexpr char kDelimiters[] = "/";
 constexpr std::uint32_t kOptionsTopic = 9;
 // Where browsing starts while no folder is known: the system's sounds, if it has them.
 constexpr char kSystemSounds[] = "/usr/share/sounds";
-
-std::string settingsPath(const std::string& exe) {
-    return settings::settingsFilePath(exe, settings::settingsPlaceFor(exe));
-}
-
-std::string helpFile(const std::string& exe) {
-    return settings::helpFilePath(exe, settings::pathExists);
-}
-
-std::string alarmSection(int slot) { return "Alarm" + std::to_string(slot); }
 
 QString browseStartFolder(const std::string& soundDir) {
     if (!soundDir.empty()) return QString::fromStdString(soundDir);
@@ -97,7 +87,7 @@ void TForm2::setVisible(bool visible) {
 }
 
 void TForm2::splitSound(const std::string& path) {
-    auto [dir, name] = settings::splitSoundPath(path, kDelimiters);
+    auto [dir, name] = settings::splitSoundPath(path);
     state_.SoundDir = std::move(dir);
     state_.SoundName = std::move(name);
 }
@@ -106,16 +96,9 @@ void TForm2::FormCreate() {
     splitSound(state_.alarms.SoundFile);
     ui.ComboBox1->setText(QString::fromStdString(state_.SoundName));
 
-    std::array<core::TAlarm, core::kSlots> read{};
-    {
-        const settings::TSettingsFile ini(settingsPath(services_.exePath));
-        for (int n = 0; n < core::kSlots; ++n) {
-            const std::string section = alarmSection(n);
-            read[n].Min = ini.ReadInteger(section, "Min", 0);
-            read[n].Sec = ini.ReadInteger(section, "Sec", 0);
-            read[n].Chk = ini.ReadBool(section, "Chk", false);
-        }
-    }
+    const settings::TAlarms read = settings::readAlarms(
+        platform::openSettings(platform::settingsFilePathFor(services_.exePath)),
+        settings::kNoAlarms);
     const auto fields = rows();
     for (int n = 0; n < core::kSlots; ++n) {
         fields[n].min->setValue(read[n].Min);
@@ -142,34 +125,28 @@ void TForm2::ButtonPlayClick() {
 }
 
 void TForm2::OKBtnClick() {
-    std::array<core::TAlarm, core::kSlots> shown{};
+    settings::TAlarms shown{};
     const auto fields = rows();
     for (int n = 0; n < core::kSlots; ++n)
         shown[n] = {fields[n].min->value(), fields[n].sec->value(), fields[n].chk->isChecked()};
     state_.alarms.SoundFile = state_.SoundDir + state_.SoundName;
 
-    const std::string path = settingsPath(services_.exePath);
-    settings::TSettingsFile ini(path);
-    for (int n = 0; n < core::kSlots; ++n) {
-        const std::string section = alarmSection(n);
-        ini.WriteInteger(section, "Min", shown[n].Min);
-        ini.WriteInteger(section, "Sec", shown[n].Sec);
-        ini.WriteBool(section, "Chk", shown[n].Chk);
-    }
-    ini.WriteString("Config", "Sound", state_.alarms.SoundFile);
-    settings::ensureParentFolder(path);
-    ini.Save();
+    const std::string path = platform::settingsFilePathFor(services_.exePath);
+    settings::TSettingsFile ini = platform::openSettings(path);
+    settings::writeOptions(ini, shown, state_.alarms.SoundFile);
+    platform::ensureParentFolder(path);
+    platform::saveSettings(ini);
 }
 
 void TForm2::HelpBtnClick() {
     if (!services_.help) return;
-    services_.help->HelpFile = helpFile(services_.exePath);
+    services_.help->HelpFile = platform::helpFilePathFor(services_.exePath);
     services_.help->HelpCommand(THelpCommand::Context, kOptionsTopic, 0);
 }
 
 void TForm2::FormDestroy() {
     if (!services_.help) return;
-    services_.help->HelpFile = helpFile(services_.exePath);
+    services_.help->HelpFile = platform::helpFilePathFor(services_.exePath);
     services_.help->HelpCommand(THelpCommand::Quit, 0, 0);
 }
 

@@ -1,0 +1,360 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/SettingsStorage.h"
+#include "settings/TocaletSettings.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::openSettings;
+using platform::saveSettings;
+using settings::SettingsError;
+using settings::TSettingsFile;
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> folderNames(const fs::path& folder) {
+    std::set<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return {"<unreadable>"};
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string openError(const fs::path& p) { return "ファイル " + p.string() + " は開けません"; }
+std::string createError(const fs::path& p) {
+    return "ファイル " + p.string() + " を作成できません";
+}
+const std::string writeError = "ストリームへの書き込みエラー";
+
+template <class F>
+std::string errorOf(F&& f) {
+    try {
+        f();
+    } catch (const SettingsError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+class SettingsFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tocalet-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        if (root.empty()) return;
+        // Folders that a test made read-only must be writable again to be removed.
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_directory() && !entry.is_symlink()) {
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+            }
+        }
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+
+    fs::path root;
+};
+
+TEST_F(SettingsFileOnDisk, SaveAndReopenGiveWhatWasWritten) {
+    const fs::path path = root / "timer.ini";
+    {
+        TSettingsFile file = openSettings(path.string());
+        EXPECT_TRUE(file.sections().empty());
+        settings::writeOptions(file, {{{5, 0, true}, {8, 0, false}, {10, 0, true}, {}}},
+                               "/usr/share/sounds/chimes.wav");
+        saveSettings(file);
+    }
+    {
+        TSettingsFile file = openSettings(path.string());
+        settings::writeWindow(file, {.Left = 640, .Top = 20, .Width = 300, .Height = 80});
+        saveSettings(file);
+    }
+    const std::string saved = readFile(path);
+    EXPECT_TRUE(saved.starts_with("[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]"));
+    EXPECT_TRUE(
+        saved.ends_with("[Config]\r\nSound=/usr/share/sounds/chimes.wav\r\n\r\n[Window]\r\n"
+                        "Left=640\r\nTop=20\r\nWidth=300\r\nHeight=80\r\nStayOnTop=0\r\n"
+                        "pumBsNone=0\r\n\r\n"));
+    EXPECT_EQ(folderNames(root), std::set<std::string>{"timer.ini"});
+
+    const TSettingsFile file = openSettings(path.string());
+    EXPECT_EQ(file.serialize(), saved);
+    EXPECT_EQ(file.ReadInteger("Alarm2", "Min", -1), 10);
+    EXPECT_EQ(file.ReadInteger("window", "Left", 0), 640);
+}
+
+TEST_F(SettingsFileOnDisk, MissingFileIsAnEmptyDocumentAndReadingCreatesNothing) {
+    for (const fs::path& path : {root / "timer.ini", root / "no-folder" / "timer.ini"}) {
+        SCOPED_TRACE(path.string());
+        const TSettingsFile file = openSettings(path.string());
+        EXPECT_TRUE(file.sections().empty());
+        EXPECT_EQ(file.ReadInteger("Window", "Top", 116), 116);
+    }
+    EXPECT_TRUE(folderNames(root).empty());
+}
+
+TEST_F(SettingsFileOnDisk, AFolderInPlaceOfTheFileCannotBeOpenedOrReplaced) {
+    const fs::path path = root / "timer.ini";
+    fs::create_directory(path);
+    EXPECT_EQ(errorOf([&] { TSettingsFile file = openSettings(path.string()); }), openError(path));
+
+    TSettingsFile file = TSettingsFile::fromBytes(path.string(), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(path));
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(folderNames(root), std::set<std::string>{"timer.ini"});
+}
+
+TEST_F(SettingsFileOnDisk, SaveIntoAMissingFolderIsACreateError) {
+    const fs::path path = root / "no-folder" / "timer.ini";
+    TSettingsFile file = TSettingsFile::fromBytes(path.string(), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(path));
+    EXPECT_TRUE(folderNames(root).empty());
+}
+
+TEST_F(SettingsFileOnDisk, SaveKeepsThePermissionBits) {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+
+    const fs::path created = root / "new.ini";
+    saveSettings(TSettingsFile::fromBytes(created.string(), "[A]\r\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(created.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+
+    const fs::path existing = root / "old.ini";
+    writeFile(existing, "[A]\r\nx=1\r\n");
+    ASSERT_EQ(::chmod(existing.c_str(), 0640), 0);
+    TSettingsFile file = openSettings(existing.string());
+    file.WriteInteger("A", "x", 2);
+    saveSettings(file);
+    ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(existing), "[A]\r\nx=2\r\n\r\n");
+}
+
+TEST_F(SettingsFileOnDisk, ASymlinkedFileStaysALink) {
+    const fs::path real = root / "real.ini";
+    const fs::path link = root / "timer.ini";
+    writeFile(real, "[A]\r\nx=1\r\n");
+    fs::create_symlink("real.ini", link);
+
+    TSettingsFile file = openSettings(link.string());
+    file.WriteInteger("A", "x", 2);
+    saveSettings(file);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(real), "[A]\r\nx=2\r\n\r\n");
+    EXPECT_EQ(folderNames(root), (std::set<std::string>{"real.ini", "timer.ini"}));
+
+    const fs::path dangling = root / "dangling.ini";
+    fs::create_symlink("nowhere.ini", dangling);
+    TSettingsFile broken = openSettings(dangling.string());
+    EXPECT_TRUE(broken.sections().empty());
+    broken.WriteInteger("A", "x", 1);
+    EXPECT_EQ(errorOf([&] { saveSettings(broken); }), createError(dangling));
+    EXPECT_FALSE(fs::exists(root / "nowhere.ini"));
+}
+
+TEST_F(SettingsFileOnDisk, EnsureParentFolderMakesTheMissingFolders) {
+    const fs::path path = root / "config" / "tocalet" / "tocalet.ini";
+    platform::ensureParentFolder(path.string());
+    ASSERT_TRUE(fs::is_directory(path.parent_path()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_FALSE(fs::exists(path));
+
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0750), 0);
+    platform::ensureParentFolder(path.string());
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+
+    std::ofstream(root / "file").put('\n');
+    const fs::path blocked = root / "file" / "tocalet" / "tocalet.ini";
+    try {
+        platform::ensureParentFolder(blocked.string());
+        ADD_FAILURE() << "no error";
+    } catch (const settings::SettingsError& e) {
+        EXPECT_EQ(std::string(e.what()), "ファイル " + blocked.string() + " を作成できません");
+    }
+}
+
+struct ChildResult {
+    int exitCode = -1;  // -1 when the child did not exit normally
+    std::string output;
+};
+
+ChildResult run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0 && errno != EINTR) break;
+    }
+    ::close(fds[0]);
+    if (spawned != 0) return result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+TEST_F(SettingsFileOnDisk, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
+    const fs::path path = root / "timer.ini";
+    const std::string old = "[Config]\r\nSound=chimes.wav\r\n\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"SIGXFSZ ignored", {"--ignore-xfsz"}},
+        {"SIGXFSZ at its default action", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, old);
+        std::vector<std::string> args{SETTINGS_SAVE_CHILD, "--fsize", "4096"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"save", path.string(), "20000"});
+        const ChildResult result = run(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, writeError);
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(folderNames(root), std::set<std::string>{"timer.ini"});
+    }
+
+    const ChildResult unlimited = run({SETTINGS_SAVE_CHILD, "save", path.string(), "20000"});
+    EXPECT_EQ(unlimited.output, "saved");
+    EXPECT_EQ(readFile(path), "[Config]\r\nSound=" + std::string(20000, 'x') + "\r\n\r\n");
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// Root ignores permission bits, so these faults are produced by a child running as nobody.
+class SettingsFileUnprivileged : public SettingsFileOnDisk {
+protected:
+    void SetUp() override {
+        SettingsFileOnDisk::SetUp();
+        if (::geteuid() == 0) {
+            if (!onPath("setpriv")) GTEST_SKIP() << "running as root without setpriv";
+            prefix = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+        // User nobody must reach the child wherever the build lives, so it runs from a copy here.
+        fs::permissions(root, fs::perms(0755));
+        child = root / "settings_save_child";
+        fs::copy_file(SETTINGS_SAVE_CHILD, child);
+        fs::permissions(child, fs::perms(0755));
+        data = root / "data";
+        fs::create_directory(data);
+    }
+
+    ChildResult runChild(const std::vector<std::string>& args) {
+        std::vector<std::string> all = prefix;
+        all.push_back(child.string());
+        all.insert(all.end(), args.begin(), args.end());
+        return run(all);
+    }
+
+    std::vector<std::string> prefix;
+    fs::path child;
+    fs::path data;
+};
+
+TEST_F(SettingsFileUnprivileged, AnUnreadableFileIsAnOpenError) {
+    const fs::path path = data / "timer.ini";
+    writeFile(path, "[Config]\r\nSound=s\r\n");
+    fs::permissions(path, fs::perms::none);
+    fs::permissions(data, fs::perms(0777));
+
+    const ChildResult result = runChild({"open", path.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, openError(path));
+
+    fs::permissions(path, fs::perms(0644));
+    EXPECT_EQ(runChild({"open", path.string()}).output, "opened");
+}
+
+TEST_F(SettingsFileUnprivileged, AReadOnlyFileOrFolderIsACreateErrorAndKeepsTheOldFile) {
+    const fs::path path = data / "timer.ini";
+    const std::string old = "[Config]\r\nSound=chimes.wav\r\n\r\n";
+    const struct {
+        const char* name;
+        fs::perms folder;
+        fs::perms file;
+    } cases[] = {
+        {"a read-only file in a writable folder", fs::perms(0777), fs::perms(0444)},
+        {"a writable file in a read-only folder", fs::perms(0555), fs::perms(0666)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(data, fs::perms(0755));
+        writeFile(path, old);
+        fs::permissions(path, c.file);
+        fs::permissions(data, c.folder);
+
+        const ChildResult result = runChild({"save", path.string(), "10"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, createError(path));
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(folderNames(data), std::set<std::string>{"timer.ini"});
+    }
+
+    fs::permissions(data, fs::perms(0777));
+    fs::permissions(path, fs::perms(0666));
+    EXPECT_EQ(runChild({"save", path.string(), "10"}).output, "saved");
+}
+
+}  // namespace
