@@ -2,19 +2,15 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
+#include "platform/Environment.h"
+
 namespace platform {
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::vector<std::string> splitList(std::string_view text, char delimiter) {
     std::vector<std::string> parts;
@@ -47,6 +43,12 @@ SoundFolders foldersFromEnvironment(const std::string& exePath) {
     const std::size_t slash = exePath.rfind('/');
     if (slash != std::string::npos) folders.exeDir = slash == 0 ? "/" : exePath.substr(0, slash);
     folders.xdgDataDirs = environment("XDG_DATA_DIRS");
+    folders.dataHome = environment("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+    if (!folders.dataHome.starts_with('/')) {
+        const std::string home = environment("HOME");
+        folders.dataHome = home.starts_with('/') ? join(home, ".local/share") : std::string();
+    }
     return folders;
 }
 
@@ -59,6 +61,8 @@ std::string resolveSoundFile(const std::string& name, const SoundFolders& folder
         candidates.push_back(join(folders.exeDir, name));
         candidates.push_back(join(join(folders.exeDir, "../share/tocalet/sounds"), name));
     }
+    if (folders.dataHome.starts_with('/'))
+        candidates.push_back(join(join(folders.dataHome, "sounds"), name));
     const std::string dataDirs =
         folders.xdgDataDirs.empty() ? "/usr/local/share:/usr/share" : folders.xdgDataDirs;
     for (const std::string& dir : splitList(dataDirs, ':')) {

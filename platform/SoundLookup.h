@@ -11,16 +11,19 @@ namespace platform {
 struct SoundFolders {
     std::string exeDir;       // the executable's folder; empty when unknown
     std::string xdgDataDirs;  // the value of $XDG_DATA_DIRS; empty when unset
+    // $XDG_DATA_HOME, or "$HOME/.local/share" when that is unset, empty or relative; empty
+    // when neither is known
+    std::string dataHome;
 };
 
-// The folders of exePath and the current $XDG_DATA_DIRS.
+// The folders of exePath and the current $XDG_DATA_HOME and $XDG_DATA_DIRS.
 SoundFolders foldersFromEnvironment(const std::string& exePath);
 
 // The file to play for name. A name containing "/" is a path and is used as it is. A bare name
 // is looked for beside the executable, then in the installed data folder
-// (exeDir/../share/tocalet/sounds), then in "sounds" below each folder of $XDG_DATA_DIRS
-// ("/usr/local/share:/usr/share" when unset or empty); the first place where isFile holds
-// wins. Empty when the name is empty or not found.
+// (exeDir/../share/tocalet/sounds), then in "sounds" below the user's data folder and below
+// each folder of $XDG_DATA_DIRS ("/usr/local/share:/usr/share" when unset or empty); the first
+// place where isFile holds wins. Empty when the name is empty or not found.
 std::string resolveSoundFile(const std::string& name, const SoundFolders& folders,
                              const std::function<bool(const std::string&)>& isFile);
 

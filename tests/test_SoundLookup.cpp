@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SoundLookup.h"
@@ -39,15 +40,17 @@ struct Lookup {
 
 TEST(ResolveSoundFile, AsksEveryFolderInOrder) {
     Lookup lookup;
-    EXPECT_EQ(lookup("chimes.wav", {"/opt/t/bin", "/x/share:/y/share/"}), "");
+    EXPECT_EQ(lookup("chimes.wav", {"/opt/t/bin", "/x/share:/y/share/", "/home/u/.local/share"}),
+              "");
     EXPECT_EQ(lookup.asked,
               (Paths{"/opt/t/bin/chimes.wav", "/opt/t/bin/../share/tocalet/sounds/chimes.wav",
-                     "/x/share/sounds/chimes.wav", "/y/share/sounds/chimes.wav"}));
+                     "/home/u/.local/share/sounds/chimes.wav", "/x/share/sounds/chimes.wav",
+                     "/y/share/sounds/chimes.wav"}));
 }
 
 TEST(ResolveSoundFile, DataFoldersDefaultWhenUnset) {
     Lookup lookup;
-    EXPECT_EQ(lookup("a.wav", {"", ""}), "");
+    EXPECT_EQ(lookup("a.wav", {"", "", ""}), "");
     EXPECT_EQ(lookup.asked, (Paths{"/usr/local/share/sounds/a.wav", "/usr/share/sounds/a.wav"}));
 }
 
@@ -59,7 +62,7 @@ TEST(ResolveSoundFile, FirstPlaceThatHasTheFileWins) {
         Paths existing;
         std::string expected;
     };
-    const SoundFolders app{"/app/bin", "/d1:/d2"};
+    const SoundFolders app{"/app/bin", "/d1:/d2", ""};
     const Case cases[] = {
         {"beside the executable before the data folders",
          "s.wav",
@@ -84,15 +87,25 @@ TEST(ResolveSoundFile, FirstPlaceThatHasTheFileWins) {
          ""},
         {"the default folders when XDG_DATA_DIRS is unset",
          "s.wav",
-         {"/app/bin", ""},
+         {"/app/bin", "", ""},
          {"/usr/share/sounds/s.wav"},
          "/usr/share/sounds/s.wav"},
         {"empty and relative XDG entries are skipped",
          "s.wav",
-         {"", "::rel/dir:/d3"},
+         {"", "::rel/dir:/d3", ""},
          {"rel/dir/sounds/s.wav", "/d3/sounds/s.wav"},
          "/d3/sounds/s.wav"},
-        {"the executable's folder is the root", "s.wav", {"/", "/d1"}, {"/s.wav"}, "/s.wav"},
+        {"the executable's folder is the root", "s.wav", {"/", "/d1", ""}, {"/s.wav"}, "/s.wav"},
+        {"the user's data folder before the system ones",
+         "s.wav",
+         {"/app/bin", "/d1", "/home/u/data"},
+         {"/home/u/data/sounds/s.wav", "/d1/sounds/s.wav"},
+         "/home/u/data/sounds/s.wav"},
+        {"a relative data home is skipped",
+         "s.wav",
+         {"", "/d1", "data"},
+         {"data/sounds/s.wav", "/d1/sounds/s.wav"},
+         "/d1/sounds/s.wav"},
         {"not found anywhere", "s.wav", app, {"/elsewhere/s.wav"}, ""},
     };
     for (const Case& c : cases) {
@@ -116,27 +129,51 @@ TEST(ResolveSoundFile, PathsAndEmptyNamesAreNotLookedUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lookup lookup{{"/app/bin/x.wav", "/app/bin/sub/x.wav"}, {}};
-        EXPECT_EQ(lookup(c.sound, {"/app/bin", "/d1"}), c.expected);
+        EXPECT_EQ(lookup(c.sound, {"/app/bin", "/d1", ""}), c.expected);
         EXPECT_TRUE(lookup.asked.empty());
     }
 }
 
-TEST(FoldersFromEnvironment, TakesTheExecutablesFolderAndXdgDataDirs) {
-    const char* saved = std::getenv("XDG_DATA_DIRS");
-    const std::optional<std::string> restore =
-        saved ? std::optional<std::string>(saved) : std::nullopt;
+TEST(FoldersFromEnvironment, TakesTheExecutablesFolderAndTheDataFolders) {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* name : {"XDG_DATA_DIRS", "XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
 
     setenv("XDG_DATA_DIRS", "/d1:/d2", 1);
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    setenv("HOME", "/home/u", 1);
     SoundFolders f = platform::foldersFromEnvironment("/opt/t/bin/tocalet");
     EXPECT_EQ(f.exeDir, "/opt/t/bin");
     EXPECT_EQ(f.xdgDataDirs, "/d1:/d2");
+    EXPECT_EQ(f.dataHome, "/xdg/data");
     EXPECT_EQ(platform::foldersFromEnvironment("/tocalet").exeDir, "/");
     EXPECT_EQ(platform::foldersFromEnvironment("tocalet").exeDir, "");
 
     unsetenv("XDG_DATA_DIRS");
     EXPECT_EQ(platform::foldersFromEnvironment("/opt/t/bin/tocalet").xdgDataDirs, "");
+    const struct {
+        const char* name;
+        std::optional<std::string> dataHome;
+        std::optional<std::string> home;
+        std::string expected;
+    } homes[] = {
+        {"unset: below HOME", std::nullopt, "/home/u", "/home/u/.local/share"},
+        {"empty: below HOME", "", "/home/u/", "/home/u/.local/share"},
+        {"relative: below HOME", "rel/data", "/home/u", "/home/u/.local/share"},
+        {"no HOME either", std::nullopt, std::nullopt, ""},
+        {"a relative HOME", std::nullopt, "home", ""},
+    };
+    for (const auto& c : homes) {
+        SCOPED_TRACE(c.name);
+        c.dataHome ? setenv("XDG_DATA_HOME", c.dataHome->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+        c.home ? setenv("HOME", c.home->c_str(), 1) : unsetenv("HOME");
+        EXPECT_EQ(platform::foldersFromEnvironment("/opt/t/bin/tocalet").dataHome, c.expected);
+    }
 
-    if (restore) setenv("XDG_DATA_DIRS", restore->c_str(), 1);
+    for (const auto& [name, value] : saved)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
 }
 
 std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
