@@ -8,6 +8,7 @@
 
 #include "settings/SettingsFile.h"
 #include "settings/TocaletSettings.h"
+#include "support/SampleSettings.h"
 
 namespace {
 
@@ -16,35 +17,6 @@ using settings::SettingsError;
 using settings::TSettingsFile;
 
 TSettingsFile load(std::string_view bytes) { return TSettingsFile::fromBytes("unused.ini", bytes); }
-
-// What the options dialog's OK writes for 5:00 ringing, 8:00 silent, 10:00 ringing, slot 3 unset.
-void writeOptionsOk(TSettingsFile& file) {
-    settings::writeOptions(file, {{{5, 0, true}, {8, 0, false}, {10, 0, true}, {0, 0, false}}},
-                           "C:\\WINDOWS\\Media\\chimes.wav");
-}
-
-// What a close request writes for a window at 640, 20 of 300 by 80, stay-on-top on.
-void writeCloseRequest(TSettingsFile& file) {
-    settings::writeWindow(file, {.Left = 640,
-                                 .Top = 20,
-                                 .Width = 300,
-                                 .Height = 80,
-                                 .StayOnTop = true,
-                                 .pumBsNone = false});
-}
-
-constexpr std::string_view closeRequestFile =
-    "[Window]\r\nLeft=640\r\nTop=20\r\nWidth=300\r\nHeight=80\r\nStayOnTop=1\r\npumBsNone=0\r\n"
-    "\r\n";
-
-constexpr std::string_view sampleFile =
-    "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n"
-    "[Alarm1]\r\nMin=8\r\nSec=0\r\nChk=0\r\n\r\n"
-    "[Alarm2]\r\nMin=10\r\nSec=0\r\nChk=1\r\n\r\n"
-    "[Alarm3]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
-    "[Config]\r\nSound=C:\\WINDOWS\\Media\\chimes.wav\r\n\r\n"
-    "[Window]\r\nLeft=640\r\nTop=20\r\nWidth=300\r\nHeight=80\r\nStayOnTop=1\r\npumBsNone=0\r\n"
-    "\r\n";
 
 TEST(ParseIniInteger, AcceptsOnlyTheIntegerGrammar) {
     const std::string manyDigits(10000, '9');
@@ -276,15 +248,15 @@ TEST(SettingsFileWrite, ValuesReadBackAsWritten) {
 
 TEST(SettingsFileWrite, FirstCloseRequestWritesOneWindowSection) {
     TSettingsFile file = load("");
-    writeCloseRequest(file);
-    EXPECT_EQ(file.serialize(), closeRequestFile);
+    sample::writeCloseRequest(file);
+    EXPECT_EQ(file.serialize(), sample::closeRequestFile);
 }
 
 TEST(SettingsFileWrite, OptionsOkThenCloseRequestGiveTheSampleFile) {
     TSettingsFile file = load("");
-    writeOptionsOk(file);
-    writeCloseRequest(file);
-    EXPECT_EQ(file.serialize(), sampleFile);
+    sample::writeOptionsOk(file);
+    sample::writeCloseRequest(file);
+    EXPECT_EQ(file.serialize(), sample::sampleFile);
 }
 
 TEST(SettingsFileWrite, ALineBreakOrNulIsRefusedAndChangesNothing) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/SettingsStorage.h"
-#include "settings/TocaletSettings.h"
+#include "support/SampleSettings.h"
 
 extern char** environ;
 
@@ -90,32 +90,28 @@ protected:
     fs::path root;
 };
 
-TEST_F(SettingsFileOnDisk, SaveAndReopenGiveWhatWasWritten) {
+TEST_F(SettingsFileOnDisk, SaveAndReopenGiveTheSampleFile) {
     const fs::path path = root / "timer.ini";
     {
         TSettingsFile file = openSettings(path.string());
         EXPECT_TRUE(file.sections().empty());
-        settings::writeOptions(file, {{{5, 0, true}, {8, 0, false}, {10, 0, true}, {}}},
-                               "/usr/share/sounds/chimes.wav");
+        sample::writeOptionsOk(file);
         saveSettings(file);
     }
     {
         TSettingsFile file = openSettings(path.string());
-        settings::writeWindow(file, {.Left = 640, .Top = 20, .Width = 300, .Height = 80});
+        sample::writeCloseRequest(file);
         saveSettings(file);
     }
-    const std::string saved = readFile(path);
-    EXPECT_TRUE(saved.starts_with("[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]"));
-    EXPECT_TRUE(
-        saved.ends_with("[Config]\r\nSound=/usr/share/sounds/chimes.wav\r\n\r\n[Window]\r\n"
-                        "Left=640\r\nTop=20\r\nWidth=300\r\nHeight=80\r\nStayOnTop=0\r\n"
-                        "pumBsNone=0\r\n\r\n"));
+    EXPECT_EQ(readFile(path), sample::sampleFile);
     EXPECT_EQ(folderNames(root), std::set<std::string>{"timer.ini"});
 
     const TSettingsFile file = openSettings(path.string());
-    EXPECT_EQ(file.serialize(), saved);
     EXPECT_EQ(file.ReadInteger("Alarm2", "Min", -1), 10);
+    EXPECT_FALSE(file.ReadBool("alarm1", "chk", true));
+    EXPECT_EQ(file.ReadString("CONFIG", "Sound", ""), "C:\\WINDOWS\\Media\\chimes.wav");
     EXPECT_EQ(file.ReadInteger("window", "Left", 0), 640);
+    EXPECT_TRUE(file.ReadBool("Window", "StayOnTop", false));
 }
 
 TEST_F(SettingsFileOnDisk, MissingFileIsAnEmptyDocumentAndReadingCreatesNothing) {
