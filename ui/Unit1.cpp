@@ -63,24 +63,6 @@ void pinPalette(QWidget* widget) {
     widget->setPalette(own);
 }
 
-bool hasEvenDigits(const QFontMetrics& metrics) {
-    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (char c = '1'; c <= '9'; ++c)
-        if (metrics.horizontalAdvance(QLatin1Char(c)) != width) return false;
-    return true;
-}
-
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Whether the two texts differ only in which digit stands at some places.
-bool onlyDigitsDiffer(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && !(isAsciiDigit(a[i]) && isAsciiDigit(b[i]))) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
@@ -92,8 +74,8 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
-    evenDigits_ = hasEvenDigits(ui.laCounter->fontMetrics());
-    for (QLabel* label : {ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
         label->adjustSize();
     background_ = palette().color(QPalette::Window);
     pinPalettes();
@@ -247,14 +229,7 @@ void TForm1::UpdateCounter() {
     const QString t =
         QString::fromStdString(core::counterText(state_.stopwatch.Elapsed, state_.separator));
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
-    if (t == shownCount_) return;
-    // With digits all equally wide, as in most fonts, new digits keep the counter's width:
-    // measuring the text anew every second would cost more than the rest of the tick.
-    const bool sameWidth = evenDigits_ && onlyDigitsDiffer(shownCount_, t);
-    shownCount_ = t;
-    ui.laCounter->setText(t);
-    ui.laCounter->setAccessibleName(QStringLiteral("経過時間 ") + t);
-    if (!sameWidth) ui.laCounter->adjustSize();
+    if (!ui.laCounter->setCount(t)) return;
     const QString caption = t + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);

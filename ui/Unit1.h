@@ -68,9 +68,7 @@ private:
     TProgramState& state_;
     platform::TOuterFrame* frame_;
     QColor background_;
-    QString shownCount_;       // the count the counter, its name and the title show
-    bool evenDigits_ = false;  // the counter's font draws every digit equally wide
-    QColor lookFor_;           // the background the two looks below were built for
+    QColor lookFor_;  // the background the two looks below were built for
     QPalette normalLook_;
     QPalette invertedLook_;
     bool inverted_ = false;  // the flash sequence's current inversion
