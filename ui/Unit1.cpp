@@ -48,21 +48,6 @@ void announce(QWidget* widget, const QString& text) {
     QAccessible::updateAccessibility(&alert);
 }
 
-// Gives the widget a brush of its own for every role. Palettes set on the window then stop at
-// it: the style caches a button's pixmaps per palette, and each palette a widget inherits is a
-// new one, so every inversion of the flash would otherwise add to that cache.
-void pinPalette(QWidget* widget) {
-    QPalette own = QApplication::palette(widget);
-    for (int g = 0; g < QPalette::NColorGroups; ++g) {
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto group = static_cast<QPalette::ColorGroup>(g);
-            const auto role = static_cast<QPalette::ColorRole>(r);
-            own.setBrush(group, role, own.brush(group, role));
-        }
-    }
-    widget->setPalette(own);
-}
-
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
@@ -77,8 +62,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     for (QLabel* label :
          std::initializer_list<QLabel*>{ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
         label->adjustSize();
-    background_ = palette().color(QPalette::Window);
-    pinPalettes();
+    look_ = new TFlashLook(*this, {ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0});
 
     // The separators have no names in the layout file; give them theirs.
     int separator = 0;
@@ -152,7 +136,7 @@ void TForm1::FormCreate() {
                              ini.ReadInteger("Window", "Height", outer().height()));
         background_ = colorFromValue(ini.ReadInteger("Window", "Color", clBtnFace),
                                      QApplication::palette(this));
-        applyLook();
+        look_->setBackground(background_);
         ui.StayOnTop->setChecked(ini.ReadBool("window", "StayOnTop", ui.StayOnTop->isChecked()));
         ui.pumBsNone->setChecked(ini.ReadBool("window", "pumBsNone", ui.pumBsNone->isChecked()));
     }
@@ -239,29 +223,6 @@ void TForm1::sendBarColor(core::Color color) {
     ui.ProgressBar0->setBarColor(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
 }
 
-void TForm1::pinPalettes() {
-    // The buttons and the bar keep their look through the flash, as they keep it whatever the
-    // window's colour.
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0})
-        pinPalette(w);
-}
-
-void TForm1::applyLook() {
-    // One inversion of the flash shows in the strip itself: the window manager draws the title.
-    // The two palettes are built once per colour and reused.
-    if (lookFor_ != background_) {
-        lookFor_ = background_;
-        normalLook_ = QApplication::palette(this);
-        normalLook_.setColor(QPalette::Window, background_);
-        invertedLook_ = normalLook_;
-        invertedLook_.setColor(QPalette::Window, normalLook_.color(QPalette::WindowText));
-        invertedLook_.setColor(QPalette::WindowText, background_);
-    }
-    setAutoFillBackground(true);
-    setPalette(inverted_ ? invertedLook_ : normalLook_);
-}
-
 void TForm1::enableTimer() {
     if (!services_.timer->start()) throw std::runtime_error(kTimerError);
 }
@@ -318,11 +279,7 @@ void TForm1::TimerTimer() {
         QApplication::alert(this);
         announce(bar, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
     }
-    if (out.invert) {
-        inverted_ = !inverted_;
-        if (out.flashEnds) inverted_ = false;
-        applyLook();
-    }
+    if (out.invert) look_->invert(out.flashEnds);
 }
 
 void TForm1::OptionClick() {
@@ -424,11 +381,6 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange && services_.regionalTimeSeparator) {
         state_.separator = core::counterSeparator(services_.regionalTimeSeparator());
         UpdateCounter();
-    }
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        pinPalettes();
-        lookFor_ = QColor();
-        applyLook();
     }
     QWidget::changeEvent(event);
 }
