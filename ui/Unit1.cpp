@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QWindow>
 #include <cstdio>
 #include <stdexcept>
 
@@ -302,33 +301,7 @@ void TForm1::About1Click() {
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::ApplyWindowStyle() {
-    const bool onTop = ui.StayOnTop->isChecked();
-    const bool tool = ui.pumBsNone->isChecked();
-    QWindow* handle = windowHandle();
-    if (!handle) {
-        // Not yet a native window: the flags are simply where it will start from.
-        Qt::WindowFlags f = tool ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowCloseButtonHint
-                                 : Qt::Window;
-        f.setFlag(Qt::WindowStaysOnTopHint, onTop);
-        setWindowFlags(f);
-    } else {
-        // Changed in place, which keeps the window shown, where it is, with the same X id.
-        if (onTop != stayOnTop_) handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (tool != toolFrame_) {
-            Qt::WindowFlags f =
-                handle->flags() & ~(Qt::WindowType_Mask | Qt::CustomizeWindowHint |
-                                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-            f |= tool ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint
-                      : Qt::Window;
-            handle->setFlags(f);
-        }
-        // The widget is told without a new native window, so that windowFlags() stays true.
-        overrideWindowFlags(handle->flags());
-    }
-    stayOnTop_ = onTop;
-    toolFrame_ = tool;
+    style_.apply(ui.StayOnTop->isChecked(), ui.pumBsNone->isChecked());
 }
 
 void TForm1::StayOnTopClick() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/OuterFrame.h"
+#include "platform/WindowStyle.h"
 #include "ui/FlashLook.h"
 #include "ui/Help.h"
 #include "ui/Services.h"
@@ -68,8 +69,7 @@ private:
     platform::TOuterFrame* frame_;
     TFlashLook* look_;
     QColor background_;  // the window's colour, as the settings give it
-    bool stayOnTop_ = false;
-    bool toolFrame_ = false;
+    platform::TWindowStyle style_{*this};
 };
 
 }  // namespace ui
