@@ -218,9 +218,7 @@ void TForm1::UpdateCounter() {
     setWindowTitle(caption);
 }
 
-void TForm1::sendBarColor(core::Color color) {
-    ui.ProgressBar0->setBarColor(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-}
+void TForm1::sendBarColor(core::Color color) { ui.ProgressBar0->setBarColor(bgrColor(color)); }
 
 void TForm1::enableTimer() {
     if (!services_.timer->start()) throw std::runtime_error(kTimerError);
