@@ -143,6 +143,34 @@ TEST_F(Alarms, ANewSystemPaletteReachesTheButtonsTheBarAndTheFlash) {
     EXPECT_EQ(f.palette().color(QPalette::WindowText), back);
 }
 
+// The window hands the bar its position and colour every tick; the bar still repaints only when
+// its filled part grows by a pixel.
+TEST_F(Alarms, TheBarRepaintsOnlyWhenItGrowsByAPixel) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    auto& f = create();
+    ui::TProgressBar* bar = f.ui.ProgressBar0;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+    bar->installEventFilter(&counter);
+    start(f);
+    int changes = 0;
+    for (int i = 0; i < 599; ++i) {  // up to the first alarm, whose flash repaints the window
+        const int before = bar->filledWidth();
+        tickAfter(500);
+        if (bar->filledWidth() != before) ++changes;
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(bar->value(), 599);
+    EXPECT_GT(changes, 50);
+    EXPECT_EQ(counter.paints, changes);
+}
+
 TEST_F(Alarms, TheHourWrapFiresAgain) {
     auto& f = create();
     start(f);

@@ -143,7 +143,7 @@ void TForm1::FormCreate() {
     ApplyWindowStyle();
     UpdateCounter();
     state_.stopwatch.BarColor = core::clNavy;
-    sendBarColor(state_.stopwatch.BarColor);
+    showBar();
 }
 
 void TForm1::LoadAlarms() {
@@ -166,10 +166,8 @@ void TForm1::LoadAlarms() {
             QStringLiteral("時間%1 %2").arg(n + 1).arg(marks[n]->text()).trimmed());
         marks[n]->adjustSize();
     }
-    // A position beyond a lower maximum would make the bar start over: it is full instead.
-    const int maximum = a.barMaximum();
-    if (ui.ProgressBar0->value() > maximum) ui.ProgressBar0->setValue(maximum);
-    ui.ProgressBar0->setMaximum(maximum);
+    a.updateBar();
+    showBar();
 }
 
 void TForm1::FormCloseQuery() {
@@ -218,7 +216,20 @@ void TForm1::UpdateCounter() {
     setWindowTitle(caption);
 }
 
-void TForm1::sendBarColor(core::Color color) { ui.ProgressBar0->setBarColor(bgrColor(color)); }
+void TForm1::showBar() {
+    const core::TBar& b = state_.alarms.Bar;
+    TProgressBar* bar = ui.ProgressBar0;
+    // The position goes in before a lower maximum and after a higher one: out of its range, Qt
+    // would reset the bar and repaint it at once.
+    if (b.Maximum < bar->maximum()) {
+        bar->setValue(b.Position);
+        bar->setMaximum(b.Maximum);
+    } else {
+        bar->setMaximum(b.Maximum);
+        bar->setValue(b.Position);
+    }
+    bar->setBarColor(bgrColor(state_.stopwatch.BarColor));
+}
 
 void TForm1::enableTimer() {
     if (!services_.timer->start()) throw std::runtime_error(kTimerError);
@@ -245,10 +256,9 @@ void TForm1::ButtonResetClick() {
     } else {
         state_.stopwatch.resetStopped();
     }
+    state_.alarms.resetBar();
     UpdateCounter();
-    ui.ProgressBar0->setValue(0);
-    state_.stopwatch.BarColor = core::clNavy;
-    sendBarColor(state_.stopwatch.BarColor);
+    showBar();
     if (wasRunning && !services_.timer->start()) {
         // The timer is gone, so the stopwatch has stopped: the captions must not say otherwise.
         ui.ButtonStart->setText(QStringLiteral("Start"));
@@ -262,19 +272,13 @@ void TForm1::TimerTimer() {
     UpdateCounter();
 
     // Alarms compare against the count written with ":", whatever the regional separator.
-    const std::string t = core::counterText(state_.stopwatch.Elapsed, ":");
-    QProgressBar* bar = ui.ProgressBar0;
-    const core::TickOutcome out = state_.alarms.tick(t, bar->value(), bar->maximum());
-    if (out.bar == core::TickOutcome::Bar::Step)
-        bar->setValue(bar->value() + 1);
-    else
-        bar->setValue(bar->maximum());
+    const core::TickOutcome out = state_.alarms.tick(
+        core::counterText(state_.stopwatch.Elapsed, ":"), state_.stopwatch.BarColor);
+    showBar();
     if (out.fired) {
         if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
-        state_.stopwatch.BarColor = out.color;
-        sendBarColor(out.color);
         QApplication::alert(this);
-        announce(bar, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
+        announce(ui.ProgressBar0, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
     }
     if (out.invert) look_->invert(out.flashEnds);
 }

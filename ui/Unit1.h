@@ -59,7 +59,7 @@ protected:
 private:
     void UpdateCounter();
     void ApplyWindowStyle();
-    void sendBarColor(core::Color color);
+    void showBar();
     void enableTimer();
     void connectMenu(QAction* item, void (TForm1::*handler)());
     void sendHelp(THelpCommand command, std::uint32_t data, quintptr window);
