@@ -1,7 +1,6 @@
 #include "ui/Unit2.h"
 
 #include <QDir>
-#include <QScreen>
 #include <array>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 
 namespace ui {
 
@@ -84,15 +84,8 @@ std::array<TForm2::TRow, core::kSlots> TForm2::rows() const {
 void TForm2::reject() { done(mrCancel); }
 
 void TForm2::setVisible(bool visible) {
-    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
-        // Centred on the screen, where Qt would centre it on its owner. The frame is not known
-        // until the window is mapped, so the owner's frame stands in for it.
-        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
-        QRect outer(QPoint(), size() + frame);
-        outer.moveCenter((owner ? owner->screen() : screen())->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    // Centred on the screen, where Qt would centre it on its owner.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) centreOnScreen(*this);
     QDialog::setVisible(visible);
 }
 
