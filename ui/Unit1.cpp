@@ -93,7 +93,9 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // The frame still sees events while the window part is taken down, after this body.
+    // The timer outlives the window, and the frame still sees events while the window part is
+    // taken down, after this body.
+    services_.timer->setHandler({});
     frame_->onOuterResize = nullptr;
     guarded([this] { FormDestroy(); });
 }
