@@ -200,6 +200,10 @@ TEST(MarkLayout, PlacesEachMarkUnderItsTime) {
         {"narrowest window", 0, 35, 29, 300, 600, 3},
         {"overflowing product is clamped", 0, kMax, 0, kMax, 1, kMax},
         {"negative time left of the bar", 0, 210, 29, -60, 600, -36},
+        {"no span: at the left end as for 00:00", 0, 210, 29, 0, 0, -14},
+        {"no span, whatever the time", 0, 210, 29, 300, 0, -14},
+        {"no span, at the bar's left", 40, 210, 30, -60, 0, 25},
+        {"a negative span is none", 0, 210, 29, 300, -600, -14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
