@@ -100,10 +100,10 @@ TForm1::~TForm1() {
     guarded([this] { FormDestroy(); });
 }
 
-void TForm1::sendHelp(THelpCommand command, std::uint32_t data, quintptr window) {
+void TForm1::sendHelp(THelpCommand command, std::uint32_t data) {
     if (!services_.help) return;
     services_.help->HelpFile = settings::helpFilePath(services_.exePath, settings::pathExists);
-    services_.help->HelpCommand(command, data, window);
+    services_.help->HelpCommand(command, data);
 }
 
 void TForm1::connectMenu(QAction* item, void (TForm1::*handler)()) {
@@ -194,7 +194,7 @@ void TForm1::SaveForSessionEnd() {
     }
 }
 
-void TForm1::FormDestroy() { sendHelp(THelpCommand::Quit, 0, 0); }
+void TForm1::FormDestroy() { sendHelp(THelpCommand::Quit, 0); }
 
 void TForm1::FormResize() {
     const std::int32_t S = state_.alarms.scheduleSpan();
@@ -318,9 +318,9 @@ void TForm1::pumBsNoneClick() {
     ApplyWindowStyle();
 }
 
-void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0, winId()); }
+void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0); }
 
-void TForm1::SearchforHelpOn1Click() { sendHelp(THelpCommand::Key, 0, winId()); }
+void TForm1::SearchforHelpOn1Click() { sendHelp(THelpCommand::Key, 0); }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     ui.pum->popup(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition(*this)

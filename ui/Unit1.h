@@ -62,7 +62,7 @@ private:
     void showBar();
     void enableTimer();
     void connectMenu(QAction* item, void (TForm1::*handler)());
-    void sendHelp(THelpCommand command, std::uint32_t data, quintptr window);
+    void sendHelp(THelpCommand command, std::uint32_t data);
 
     TServices services_;
     TProgramState& state_;

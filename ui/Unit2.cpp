@@ -39,6 +39,12 @@ QString browseStartFolder(const std::string& soundDir) {
     return QDir(sounds).exists() ? sounds : QDir::homePath();
 }
 
+void sendHelp(const TServices& services, THelpCommand command, std::uint32_t data) {
+    if (!services.help) return;
+    services.help->HelpFile = helpFile(services.exePath);
+    services.help->HelpCommand(command, data);
+}
+
 }  // namespace
 
 TForm2::TForm2(TServices services, TProgramState& state, QWidget* parent)
@@ -154,16 +160,8 @@ void TForm2::OKBtnClick() {
     ini.Save();
 }
 
-void TForm2::HelpBtnClick() {
-    if (!services_.help) return;
-    services_.help->HelpFile = helpFile(services_.exePath);
-    services_.help->HelpCommand(THelpCommand::Context, kOptionsTopic, 0);
-}
+void TForm2::HelpBtnClick() { sendHelp(services_, THelpCommand::Context, kOptionsTopic); }
 
-void TForm2::FormDestroy() {
-    if (!services_.help) return;
-    services_.help->HelpFile = helpFile(services_.exePath);
-    services_.help->HelpCommand(THelpCommand::Quit, 0, 0);
-}
+void TForm2::FormDestroy() { sendHelp(services_, THelpCommand::Quit, 0); }
 
 }  // namespace ui
