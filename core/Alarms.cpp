@@ -50,9 +50,15 @@ std::int32_t TAlarmSchedule::scheduleSpan() const {
     return largest <= 0 ? 60 : largest;
 }
 
-TickOutcome TAlarmSchedule::tick(const std::string& counterText, int barPosition, int barMax) {
+void TAlarmSchedule::updateBar() {
+    Bar.Maximum = barMaximum();
+    // A position beyond a lower maximum would make the bar start over: it is full instead.
+    Bar.Position = std::min(Bar.Position, Bar.Maximum);
+}
+
+TickOutcome TAlarmSchedule::tick(const std::string& counterText, Color& barColor) {
     TickOutcome out;
-    out.bar = barPosition < barMax ? TickOutcome::Bar::Step : TickOutcome::Bar::Fill;
+    Bar.Position = Bar.Position < Bar.Maximum ? Bar.Position + 1 : Bar.Maximum;
 
     for (int i = 0; i < kSlots && AlarmArmed; ++i) {
         if (AlarmTexts[i] == kOffText || counterText != AlarmTexts[i]) continue;
@@ -60,7 +66,7 @@ TickOutcome TAlarmSchedule::tick(const std::string& counterText, int barPosition
         Flashing = true;
         out.fired = i;
         out.ring = Alarms[i].Chk;
-        out.color = kSlotColors[i];
+        barColor = kSlotColors[i];
         break;
     }
     if (!out.fired) AlarmArmed = true;

@@ -30,17 +30,22 @@ std::string alarmText(const TAlarm& alarm);
 std::int32_t alarmTicks(const TAlarm& alarm);
 std::int32_t alarmSeconds(const TAlarm& alarm);
 
-// What one tick asks the window to do.
+// The bar in ticks. Its position counts the ticks since start-up or the last Reset, up to its
+// maximum, and then stays there: the bar fills and never starts over.
+struct TBar {
+    std::int32_t Position = 0;
+    std::int32_t Maximum = 120;
+};
+
+// What one tick asks the window to do besides showing the bar.
 struct TickOutcome {
-    enum class Bar { Step, Fill } bar = Bar::Step;
     std::optional<int> fired;  // the slot that fired, at most one
     bool ring = false;         // play SoundFile
-    Color color = clNavy;      // the bar's colour when a slot fired
     bool invert = false;       // one inversion of the flash sequence
     bool flashEnds = false;    // ...after which the normal look returns
 };
 
-// The four alarm slots, the sound, the firing latch and the flash sequence.
+// The four alarm slots, the sound, the firing latch, the flash sequence and the bar.
 struct TAlarmSchedule {
     std::array<TAlarm, kSlots> Alarms{};
     std::array<std::string, kSlots> AlarmTexts{kOffText, kOffText, kOffText, kOffText};
@@ -48,6 +53,7 @@ struct TAlarmSchedule {
     bool AlarmArmed = true;
     bool Flashing = false;
     int FlashCount = 0;
+    TBar Bar;
 
     // Rebuilds the texts from Alarms; the latch and the flash sequence are left alone.
     void updateTexts();
@@ -62,8 +68,15 @@ struct TAlarmSchedule {
     // The largest slot time in seconds, or 60 when that is 0 or negative; places the marks.
     std::int32_t scheduleSpan() const;
 
-    // The alarm steps of one tick, after the count has made its text with ":".
-    TickOutcome tick(const std::string& counterText, int barPosition, int barMax);
+    // Gives the bar the maximum of the slots as they are now; its position stays.
+    void updateBar();
+
+    // At Reset the bar starts again from empty; the latch and a flash under way go on.
+    void resetBar() { Bar.Position = 0; }
+
+    // The alarm steps of one tick, after the count has made its text with ":": the bar steps,
+    // and a slot that fires gives barColor its colour.
+    TickOutcome tick(const std::string& counterText, Color& barColor);
 };
 
 }  // namespace core

@@ -24,6 +24,7 @@ std::int32_t barWidth(std::int32_t outerWidth, std::int32_t barLeft) {
 
 std::int32_t markLeft(std::int32_t L, std::int32_t W, std::int32_t w, std::int32_t t,
                       std::int32_t S) {
+    if (S <= 0) return clampRound(L - w / 2.0);
     const auto product = static_cast<double>(
         std::clamp<std::int64_t>(std::int64_t{W} * t, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max()));

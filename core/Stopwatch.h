@@ -24,6 +24,7 @@ std::string counterText(DateTime v, std::string_view separator);
 std::string counterSeparator(std::string_view regional);
 
 // What the count needs to remember between events; whether it runs is the tick timer's business.
+// A Reset also gives the bar its first colour again.
 struct TStopwatch {
     DateTime StartTime = 0.0;
     DateTime Elapsed = 0.0;
@@ -33,9 +34,12 @@ struct TStopwatch {
     void tick(DateTime now) { Elapsed = now - StartTime; }
     void resetRunning(DateTime now) {
         StartTime = now;
-        Elapsed = 0.0;
+        resetStopped();
     }
-    void resetStopped() { Elapsed = 0.0; }
+    void resetStopped() {
+        Elapsed = 0.0;
+        BarColor = clNavy;
+    }
 };
 
 }  // namespace core

@@ -23,3 +23,8 @@ add_executable(test_AccessibleAlert test_AccessibleAlert.cpp)
 target_include_directories(test_AccessibleAlert PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_AccessibleAlert PRIVATE ui Qt6::Test GTest::gtest)
 gtest_discover_tests(test_AccessibleAlert DISCOVERY_TIMEOUT 30 PROPERTIES RUN_SERIAL TRUE)
+
+# The window's style options changed in place.
+add_executable(test_WindowStyle test_WindowStyle.cpp)
+target_link_libraries(test_WindowStyle PRIVATE platform qt_test_main)
+gtest_discover_tests(test_WindowStyle DISCOVERY_TIMEOUT 30)

@@ -61,15 +61,18 @@ TEST(AlarmSchedule, TextsMaximumAndSpan) {
 
 TEST(AlarmSchedule, ClampedSlotNeverFires) {
     auto s = schedule({{std::numeric_limits<std::int32_t>::max(), 0}});
-    for (int i = 0; i < 10; ++i) EXPECT_FALSE(s.tick("00:00", 0, 10).fired);
+    core::Color color = core::clNavy;
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(s.tick("00:00", color).fired);
+    EXPECT_EQ(color, core::clNavy);
 }
 
 // Runs a sequence of counter texts through the tick steps; the result lists the slot that fired
 // on each tick, or -1.
 std::vector<int> firings(core::TAlarmSchedule& s, std::initializer_list<const char*> texts) {
     std::vector<int> out;
+    core::Color color = core::clNavy;
     for (const char* t : texts) {
-        const auto o = s.tick(t, 0, 100);
+        const auto o = s.tick(t, color);
         out.push_back(o.fired ? *o.fired : -1);
     }
     return out;
@@ -111,14 +114,17 @@ TEST(AlarmSchedule, FlashSequenceOfTenInversions) {
     int ends = 0;
     const char* texts[] = {"00:01", "00:01", "00:02", "00:02", "00:03", "00:03",
                            "00:04", "00:04", "00:05", "00:05", "00:06", "00:06"};
+    core::Color color = core::clNavy;
+    core::Color expected = core::clNavy;
     for (const char* t : texts) {
-        const auto o = s.tick(t, 0, 100);
+        const auto o = s.tick(t, color);
         inverts.push_back(o.invert);
         ends += o.flashEnds;
-        if (o.fired) {
-            EXPECT_EQ(o.color, core::kSlotColors[*o.fired]);
-        }
+        // A firing colours the bar; the colour stays until the next.
+        if (o.fired) expected = core::kSlotColors[*o.fired];
+        EXPECT_EQ(color, expected) << t;
     }
+    EXPECT_EQ(color, core::kSlotColors[1]);
     // Slot 1 fires inside the sequence and neither restarts nor lengthens it.
     EXPECT_EQ(inverts, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
     EXPECT_EQ(ends, 1);
@@ -127,11 +133,49 @@ TEST(AlarmSchedule, FlashSequenceOfTenInversions) {
 }
 
 TEST(AlarmSchedule, BarStepsThenFills) {
-    auto s = schedule({});
-    EXPECT_EQ(s.tick("00:00", 0, 120).bar, core::TickOutcome::Bar::Step);
-    EXPECT_EQ(s.tick("00:00", 119, 120).bar, core::TickOutcome::Bar::Step);
-    EXPECT_EQ(s.tick("00:00", 120, 120).bar, core::TickOutcome::Bar::Fill);
-    EXPECT_EQ(s.tick("00:00", 500, 120).bar, core::TickOutcome::Bar::Fill);
+    const struct {
+        std::int32_t position, maximum, after;
+    } cases[] = {{0, 120, 1}, {119, 120, 120}, {120, 120, 120}, {500, 120, 120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        auto s = schedule({});
+        s.Bar = {c.position, c.maximum};
+        core::Color color = core::clNavy;
+        s.tick("00:00", color);
+        EXPECT_EQ(s.Bar.Position, c.after);
+        EXPECT_EQ(s.Bar.Maximum, c.maximum);
+    }
+}
+
+// The bar counts ticks: new slots change only its maximum, and only a Reset empties it.
+TEST(AlarmSchedule, BarKeepsItsPositionThroughNewSlotsAndFillsBeyondALowerMaximum) {
+    auto s = schedule({{1, 0}});  // 120 ticks
+    s.updateBar();
+    EXPECT_EQ(s.Bar.Maximum, 120);
+    core::Color color = core::clNavy;
+    for (int i = 0; i < 100; ++i) s.tick("00:00", color);
+    EXPECT_EQ(s.Bar.Position, 100);
+    const struct {
+        const char* name;
+        core::TAlarm latest;
+        std::int32_t maximum, position;
+    } steps[] = {
+        {"a later alarm keeps the position", {5, 0}, 600, 100},
+        {"an earlier one still above it keeps it", {0, 55}, 110, 100},
+        {"one below it shows the bar full", {0, 30}, 60, 60},
+        {"and a later one again keeps that", {2, 0}, 240, 60},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        s.Alarms[0] = step.latest;
+        s.updateTexts();
+        s.updateBar();
+        EXPECT_EQ(s.Bar.Maximum, step.maximum);
+        EXPECT_EQ(s.Bar.Position, step.position);
+    }
+    s.resetBar();
+    EXPECT_EQ(s.Bar.Position, 0);
+    EXPECT_EQ(s.Bar.Maximum, 240);
 }
 
 TEST(MarkLayout, PlacesEachMarkUnderItsTime) {
@@ -156,6 +200,10 @@ TEST(MarkLayout, PlacesEachMarkUnderItsTime) {
         {"narrowest window", 0, 35, 29, 300, 600, 3},
         {"overflowing product is clamped", 0, kMax, 0, kMax, 1, kMax},
         {"negative time left of the bar", 0, 210, 29, -60, 600, -36},
+        {"no span: at the left end as for 00:00", 0, 210, 29, 0, 0, -14},
+        {"no span, whatever the time", 0, 210, 29, 300, 0, -14},
+        {"no span, at the bar's left", 40, 210, 30, -60, 0, 25},
+        {"a negative span is none", 0, 210, 29, 300, -600, -14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,14 +23,12 @@ using ui::HelpRequest;
 using ui::TAssistantHelp;
 using ui::THelpCommand;
 
-constexpr quintptr kMainWindow = 0x2a0001;
 const QString kHelpTitle = QStringLiteral("Tocalet ヘルプ");
 const QString kOptionsPage = QStringLiteral("qthelp://org.tocalet.help/doc/options.html");
 const QString kStartPage = QStringLiteral("qthelp://org.tocalet.help/doc/index.html");
 
 HelpRequest request(THelpCommand command, std::uint32_t data, const QString& file) {
-    const bool forMainWindow = command == THelpCommand::Finder || command == THelpCommand::Key;
-    return {command, data, forMainWindow ? kMainWindow : 0, file.toStdString()};
+    return {command, data, file.toStdString()};
 }
 
 struct Recorder {

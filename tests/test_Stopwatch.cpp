@@ -69,13 +69,17 @@ TEST(TStopwatch, StartStopResumeAndReset) {
     sw.start(seconds(500));
     sw.tick(seconds(502));
     EXPECT_EQ(core::counterText(sw.Elapsed, ":"), "00:12");
+    sw.BarColor = 0x0000FF;
     sw.resetRunning(seconds(600));
     EXPECT_EQ(sw.Elapsed, 0.0);
+    EXPECT_EQ(sw.BarColor, core::clNavy) << "a Reset gives the bar navy again";
     sw.tick(seconds(601));
     EXPECT_EQ(core::counterText(sw.Elapsed, ":"), "00:01");
+    sw.BarColor = 0x00FF00;
     sw.resetStopped();
     EXPECT_EQ(sw.Elapsed, 0.0);
     EXPECT_EQ(sw.StartTime, seconds(600));
+    EXPECT_EQ(sw.BarColor, core::clNavy);
 }
 
 }  // namespace

@@ -188,6 +188,20 @@ TEST_F(Stopwatch, TimerLostAtResetLeavesItStoppedAndSaysSo) {
     EXPECT_FALSE(f.running());
 }
 
+// The program's timer outlives the main window: a tick after the window has gone must reach
+// nothing of it.
+TEST_F(Stopwatch, ATickAfterTheWindowIsGoneReachesNothing) {
+    create();
+    QTest::mouseClick(form->ui.ButtonStart, Qt::LeftButton);
+    tickAfter(1'000);
+    form.reset();
+    ASSERT_TRUE(timer.active) << "a stopped timer would deliver nothing, and show nothing here";
+    const core::DateTime elapsed = state.stopwatch.Elapsed;
+    tickAfter(5'000);
+    EXPECT_EQ(state.stopwatch.Elapsed, elapsed);
+    EXPECT_EQ(state.alarms.Bar.Position, 1);
+}
+
 using MainMenu = Form1Fixture;
 
 TEST_F(MainMenu, HoldsEveryItemInOrder) {

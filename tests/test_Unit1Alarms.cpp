@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "fakes/Form1Fixture.h"
@@ -115,6 +116,59 @@ TEST_F(Alarms, TheFlashLeavesTheButtonsAndTheBarAsTheyAre) {
     ASSERT_FALSE(f.inverted());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(kept[i]->palette().cacheKey(), keys[i]) << kept[i]->objectName().toStdString();
+}
+
+// A new system palette, as a change of desktop theme brings, reaches the buttons and the bar,
+// which hold palettes of their own, and both looks of the flash.
+TEST_F(Alarms, ANewSystemPaletteReachesTheButtonsTheBarAndTheFlash) {
+    auto& f = create();
+    struct Restore {
+        QPalette palette = QApplication::palette();
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore;
+    QPalette changed = restore.palette;
+    changed.setColor(QPalette::ButtonText, QColor(1, 2, 3));
+    changed.setColor(QPalette::WindowText, QColor(4, 5, 6));
+    QApplication::setPalette(changed);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.ui.ButtonStart, f.ui.ButtonReset, f.ui.ProgressBar0}) {
+        EXPECT_EQ(w->palette().color(QPalette::ButtonText), QColor(1, 2, 3))
+            << w->objectName().toStdString();
+    }
+    const QColor back = f.palette().color(QPalette::Window);
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    ASSERT_TRUE(f.inverted());
+    EXPECT_EQ(f.palette().color(QPalette::Window), QColor(4, 5, 6));
+    EXPECT_EQ(f.palette().color(QPalette::WindowText), back);
+}
+
+// The window hands the bar its position and colour every tick; the bar still repaints only when
+// its filled part grows by a pixel.
+TEST_F(Alarms, TheBarRepaintsOnlyWhenItGrowsByAPixel) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    auto& f = create();
+    ui::TProgressBar* bar = f.ui.ProgressBar0;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+    bar->installEventFilter(&counter);
+    start(f);
+    int changes = 0;
+    for (int i = 0; i < 599; ++i) {  // up to the first alarm, whose flash repaints the window
+        const int before = bar->filledWidth();
+        tickAfter(500);
+        if (bar->filledWidth() != before) ++changes;
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(bar->value(), 599);
+    EXPECT_GT(changes, 50);
+    EXPECT_EQ(counter.paints, changes);
 }
 
 TEST_F(Alarms, TheHourWrapFiresAgain) {

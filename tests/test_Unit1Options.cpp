@@ -90,26 +90,23 @@ TEST_F(Options, HelpRequestsFromTheMenuTheDialogAndTheEnd) {
         dialog.close();  // the close box
     });
     openOptions(f, [&](ui::TForm2& dialog) { dialog.reject(); });
-    const auto window = static_cast<quintptr>(f.winId());
     form.reset();  // the program's end
 
     using C = ui::THelpCommand;
     struct Row {
         C command;
         std::uint32_t data;
-        quintptr window;
         std::string file;
     };
     const std::vector<Row> expected = {
-        {C::Finder, 0, window, hlp}, {C::Key, 0, window, hlp}, {C::Context, 9, 0, hlp},
-        {C::Quit, 0, 0, ""},         {C::Quit, 0, 0, ""},      {C::Quit, 0, 0, ""},
+        {C::Finder, 0, hlp}, {C::Key, 0, hlp}, {C::Context, 9, hlp},
+        {C::Quit, 0, ""},    {C::Quit, 0, ""}, {C::Quit, 0, ""},
     };
     ASSERT_EQ(engine.requests.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(engine.requests[i].command, expected[i].command);
         EXPECT_EQ(engine.requests[i].data, expected[i].data);
-        EXPECT_EQ(engine.requests[i].window, expected[i].window);
         EXPECT_EQ(engine.requests[i].file, expected[i].file);
     }
     EXPECT_EQ(help.HelpFile, hlp);

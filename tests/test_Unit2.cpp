@@ -706,7 +706,6 @@ TEST_F(Form2Test, HelpShowsTheOptionsTopicAndEveryCloseEndsWithOneQuit) {
                 const ui::HelpRequest& shown = engine.requests.front();
                 EXPECT_EQ(shown.command, ui::THelpCommand::Context);
                 EXPECT_EQ(shown.data, 9u);
-                EXPECT_EQ(shown.window, 0u);
                 EXPECT_EQ(fromUtf8(shown.file), helpPath());
             }
             c.close(f);
@@ -718,7 +717,6 @@ TEST_F(Form2Test, HelpShowsTheOptionsTopicAndEveryCloseEndsWithOneQuit) {
         const ui::HelpRequest& last = engine.requests.back();
         EXPECT_EQ(last.command, ui::THelpCommand::Quit);
         EXPECT_EQ(last.data, 0u);
-        EXPECT_EQ(last.window, 0u);
         EXPECT_EQ(last.file, "");
         EXPECT_EQ(fromUtf8(help.HelpFile), helpPath());
     }

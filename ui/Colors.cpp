@@ -67,11 +67,15 @@ QColor systemColor(unsigned index, const QPalette& p) {
 
 }  // namespace
 
+QColor bgrColor(std::uint32_t value) {
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
 QColor colorFromValue(std::int32_t value, const QPalette& palette) {
     const auto v = static_cast<std::uint32_t>(value);
     if ((v & 0xFF000000u) == 0x80000000u) return systemColor(v & 0xFFu, palette);
-    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                  static_cast<int>((v >> 16) & 0xFF));
+    return bgrColor(v);
 }
 
 }  // namespace ui

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QtGlobal>
 #include <cstdint>
 #include <string>
 
 namespace ui {
 
-// The four requests the program makes of the help engine, with the engine's command values.
-enum class THelpCommand : std::uint32_t {
-    Context = 0x0001,  // show the topic with a context number
-    Quit = 0x0002,     // shut the engine down
-    Finder = 0x000B,   // contents and index
-    Key = 0x0101,      // keyword search
+// The four requests the program makes of the help engine.
+enum class THelpCommand {
+    Context,  // show the topic with a context number
+    Quit,     // shut the engine down
+    Finder,   // contents and index
+    Key,      // keyword search
 };
 
-// One request as it reaches the engine: the window it is made for (0 for none) and the file.
+// One request as it reaches the engine.
 struct HelpRequest {
     THelpCommand command;
     std::uint32_t data;
-    quintptr window;
     std::string file;
 };
 
@@ -36,9 +34,8 @@ public:
     // Empty until the first request; each request sets it first.
     std::string HelpFile;
 
-    // Hands the command to the engine as each request needs it: contents and keyword search
-    // for the given main window, the context topic for no window, quit with no file.
-    void HelpCommand(THelpCommand command, std::uint32_t data, quintptr mainWindow);
+    // Hands the command to the engine with the help file, or with none to quit.
+    void HelpCommand(THelpCommand command, std::uint32_t data);
 
 private:
     IHelpEngine& engine_;

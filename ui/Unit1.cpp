@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QWindow>
 #include <cstdio>
 #include <stdexcept>
 
@@ -47,39 +46,6 @@ void announce(QWidget* widget, const QString& text) {
     QAccessible::updateAccessibility(&alert);
 }
 
-// Gives the widget a brush of its own for every role. Palettes set on the window then stop at
-// it: the style caches a button's pixmaps per palette, and each palette a widget inherits is a
-// new one, so every inversion of the flash would otherwise add to that cache.
-void pinPalette(QWidget* widget) {
-    QPalette own = QApplication::palette(widget);
-    for (int g = 0; g < QPalette::NColorGroups; ++g) {
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto group = static_cast<QPalette::ColorGroup>(g);
-            const auto role = static_cast<QPalette::ColorRole>(r);
-            own.setBrush(group, role, own.brush(group, role));
-        }
-    }
-    widget->setPalette(own);
-}
-
-bool hasEvenDigits(const QFontMetrics& metrics) {
-    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (char c = '1'; c <= '9'; ++c)
-        if (metrics.horizontalAdvance(QLatin1Char(c)) != width) return false;
-    return true;
-}
-
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Whether the two texts differ only in which digit stands at some places.
-bool onlyDigitsDiffer(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && !(isAsciiDigit(a[i]) && isAsciiDigit(b[i]))) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
@@ -91,11 +57,10 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     setWindowIcon(programIcon());
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
-    evenDigits_ = hasEvenDigits(ui.laCounter->fontMetrics());
-    for (QLabel* label : {ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
         label->adjustSize();
-    background_ = palette().color(QPalette::Window);
-    pinPalettes();
+    look_ = new TFlashLook(*this, {ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0});
 
     // The separators have no names in the layout file; give them theirs.
     int separator = 0;
@@ -127,15 +92,17 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // The frame still sees events while the window part is taken down, after this body.
+    // The timer outlives the window, and the frame still sees events while the window part is
+    // taken down, after this body.
+    services_.timer->setHandler({});
     frame_->onOuterResize = nullptr;
     guarded([this] { FormDestroy(); });
 }
 
-void TForm1::sendHelp(THelpCommand command, std::uint32_t data, quintptr window) {
+void TForm1::sendHelp(THelpCommand command, std::uint32_t data) {
     if (!services_.help) return;
     services_.help->HelpFile = platform::helpFilePathFor(services_.exePath);
-    services_.help->HelpCommand(command, data, window);
+    services_.help->HelpCommand(command, data);
 }
 
 void TForm1::connectMenu(QAction* item, void (TForm1::*handler)()) {
@@ -172,7 +139,7 @@ void TForm1::FormCreate() {
         frame_->setOuterPosition(stored.Left, stored.Top);
         frame_->setOuterSize(stored.Width, stored.Height);
         background_ = colorFromValue(stored.Color, QApplication::palette(this));
-        applyLook();
+        look_->setBackground(background_);
         ui.StayOnTop->setChecked(stored.StayOnTop);
         ui.pumBsNone->setChecked(stored.pumBsNone);
     }
@@ -180,7 +147,7 @@ void TForm1::FormCreate() {
     ApplyWindowStyle();
     UpdateCounter();
     state_.stopwatch.BarColor = core::clNavy;
-    sendBarColor(state_.stopwatch.BarColor);
+    showBar();
 }
 
 void TForm1::LoadAlarms() {
@@ -198,10 +165,8 @@ void TForm1::LoadAlarms() {
             QStringLiteral("時間%1 %2").arg(n + 1).arg(marks[n]->text()).trimmed());
         marks[n]->adjustSize();
     }
-    // A position beyond a lower maximum would make the bar start over: it is full instead.
-    const int maximum = a.barMaximum();
-    if (ui.ProgressBar0->value() > maximum) ui.ProgressBar0->setValue(maximum);
-    ui.ProgressBar0->setMaximum(maximum);
+    a.updateBar();
+    showBar();
 }
 
 void TForm1::FormCloseQuery() {
@@ -226,7 +191,7 @@ void TForm1::SaveForSessionEnd() {
     }
 }
 
-void TForm1::FormDestroy() { sendHelp(THelpCommand::Quit, 0, 0); }
+void TForm1::FormDestroy() { sendHelp(THelpCommand::Quit, 0); }
 
 void TForm1::FormResize() {
     const std::int32_t S = state_.alarms.scheduleSpan();
@@ -244,44 +209,25 @@ void TForm1::UpdateCounter() {
     const QString t =
         QString::fromStdString(core::counterText(state_.stopwatch.Elapsed, state_.separator));
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
-    if (t == shownCount_) return;
-    // With digits all equally wide, as in most fonts, new digits keep the counter's width:
-    // measuring the text anew every second would cost more than the rest of the tick.
-    const bool sameWidth = evenDigits_ && onlyDigitsDiffer(shownCount_, t);
-    shownCount_ = t;
-    ui.laCounter->setText(t);
-    ui.laCounter->setAccessibleName(QStringLiteral("経過時間 ") + t);
-    if (!sameWidth) ui.laCounter->adjustSize();
+    if (!ui.laCounter->setCount(t)) return;
     const QString caption = t + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);
 }
 
-void TForm1::sendBarColor(core::Color color) {
-    ui.ProgressBar0->setBarColor(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
-}
-
-void TForm1::pinPalettes() {
-    // The buttons and the bar keep their look through the flash, as they keep it whatever the
-    // window's colour.
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0})
-        pinPalette(w);
-}
-
-void TForm1::applyLook() {
-    // One inversion of the flash shows in the strip itself: the window manager draws the title.
-    // The two palettes are built once per colour and reused.
-    if (lookFor_ != background_) {
-        lookFor_ = background_;
-        normalLook_ = QApplication::palette(this);
-        normalLook_.setColor(QPalette::Window, background_);
-        invertedLook_ = normalLook_;
-        invertedLook_.setColor(QPalette::Window, normalLook_.color(QPalette::WindowText));
-        invertedLook_.setColor(QPalette::WindowText, background_);
+void TForm1::showBar() {
+    const core::TBar& b = state_.alarms.Bar;
+    TProgressBar* bar = ui.ProgressBar0;
+    // The position goes in before a lower maximum and after a higher one: out of its range, Qt
+    // would reset the bar and repaint it at once.
+    if (b.Maximum < bar->maximum()) {
+        bar->setValue(b.Position);
+        bar->setMaximum(b.Maximum);
+    } else {
+        bar->setMaximum(b.Maximum);
+        bar->setValue(b.Position);
     }
-    setAutoFillBackground(true);
-    setPalette(inverted_ ? invertedLook_ : normalLook_);
+    bar->setBarColor(bgrColor(state_.stopwatch.BarColor));
 }
 
 void TForm1::enableTimer() {
@@ -309,10 +255,9 @@ void TForm1::ButtonResetClick() {
     } else {
         state_.stopwatch.resetStopped();
     }
+    state_.alarms.resetBar();
     UpdateCounter();
-    ui.ProgressBar0->setValue(0);
-    state_.stopwatch.BarColor = core::clNavy;
-    sendBarColor(state_.stopwatch.BarColor);
+    showBar();
     if (wasRunning && !services_.timer->start()) {
         // The timer is gone, so the stopwatch has stopped: the captions must not say otherwise.
         ui.ButtonStart->setText(QStringLiteral("Start"));
@@ -326,25 +271,15 @@ void TForm1::TimerTimer() {
     UpdateCounter();
 
     // Alarms compare against the count written with ":", whatever the regional separator.
-    const std::string t = core::counterText(state_.stopwatch.Elapsed, ":");
-    QProgressBar* bar = ui.ProgressBar0;
-    const core::TickOutcome out = state_.alarms.tick(t, bar->value(), bar->maximum());
-    if (out.bar == core::TickOutcome::Bar::Step)
-        bar->setValue(bar->value() + 1);
-    else
-        bar->setValue(bar->maximum());
+    const core::TickOutcome out = state_.alarms.tick(
+        core::counterText(state_.stopwatch.Elapsed, ":"), state_.stopwatch.BarColor);
+    showBar();
     if (out.fired) {
         if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
-        state_.stopwatch.BarColor = out.color;
-        sendBarColor(out.color);
         QApplication::alert(this);
-        announce(bar, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
+        announce(ui.ProgressBar0, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
     }
-    if (out.invert) {
-        inverted_ = !inverted_;
-        if (out.flashEnds) inverted_ = false;
-        applyLook();
-    }
+    if (out.invert) look_->invert(out.flashEnds);
 }
 
 void TForm1::OptionClick() {
@@ -367,33 +302,7 @@ void TForm1::About1Click() {
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::ApplyWindowStyle() {
-    const bool onTop = ui.StayOnTop->isChecked();
-    const bool tool = ui.pumBsNone->isChecked();
-    QWindow* handle = windowHandle();
-    if (!handle) {
-        // Not yet a native window: the flags are simply where it will start from.
-        Qt::WindowFlags f = tool ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                       Qt::WindowCloseButtonHint
-                                 : Qt::Window;
-        f.setFlag(Qt::WindowStaysOnTopHint, onTop);
-        setWindowFlags(f);
-    } else {
-        // Changed in place, which keeps the window shown, where it is, with the same X id.
-        if (onTop != stayOnTop_) handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (tool != toolFrame_) {
-            Qt::WindowFlags f =
-                handle->flags() & ~(Qt::WindowType_Mask | Qt::CustomizeWindowHint |
-                                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-            f |= tool ? Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint
-                      : Qt::Window;
-            handle->setFlags(f);
-        }
-        // The widget is told without a new native window, so that windowFlags() stays true.
-        overrideWindowFlags(handle->flags());
-    }
-    stayOnTop_ = onTop;
-    toolFrame_ = tool;
+    style_.apply(ui.StayOnTop->isChecked(), ui.pumBsNone->isChecked());
 }
 
 void TForm1::StayOnTopClick() {
@@ -406,9 +315,9 @@ void TForm1::pumBsNoneClick() {
     ApplyWindowStyle();
 }
 
-void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0, winId()); }
+void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0); }
 
-void TForm1::SearchforHelpOn1Click() { sendHelp(THelpCommand::Key, 0, winId()); }
+void TForm1::SearchforHelpOn1Click() { sendHelp(THelpCommand::Key, 0); }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     ui.pum->popup(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition(*this)
@@ -446,11 +355,6 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange && services_.regionalTimeSeparator) {
         state_.separator = core::counterSeparator(services_.regionalTimeSeparator());
         UpdateCounter();
-    }
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        pinPalettes();
-        lookFor_ = QColor();
-        applyLook();
     }
     QWidget::changeEvent(event);
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/OuterFrame.h"
+#include "platform/WindowStyle.h"
+#include "ui/FlashLook.h"
 #include "ui/Help.h"
 #include "ui/Services.h"
 #include "ui_Unit1.h"
@@ -40,7 +42,7 @@ public:
 
     bool running() const { return services_.timer->isActive(); }
     core::Color barColor() const { return state_.stopwatch.BarColor; }
-    bool inverted() const { return inverted_; }
+    bool inverted() const { return look_->inverted(); }
     QRect outerBounds() const { return frame_->outer(); }
     std::string settingsPath() const;
 
@@ -57,25 +59,17 @@ protected:
 private:
     void UpdateCounter();
     void ApplyWindowStyle();
-    void sendBarColor(core::Color color);
+    void showBar();
     void enableTimer();
-    void applyLook();
-    void pinPalettes();
     void connectMenu(QAction* item, void (TForm1::*handler)());
-    void sendHelp(THelpCommand command, std::uint32_t data, quintptr window);
+    void sendHelp(THelpCommand command, std::uint32_t data);
 
     TServices services_;
     TProgramState& state_;
     platform::TOuterFrame* frame_;
-    QColor background_;
-    QString shownCount_;       // the count the counter, its name and the title show
-    bool evenDigits_ = false;  // the counter's font draws every digit equally wide
-    QColor lookFor_;           // the background the two looks below were built for
-    QPalette normalLook_;
-    QPalette invertedLook_;
-    bool inverted_ = false;  // the flash sequence's current inversion
-    bool stayOnTop_ = false;
-    bool toolFrame_ = false;
+    TFlashLook* look_;
+    QColor background_;  // the window's colour, as the settings give it
+    platform::TWindowStyle style_{*this};
 };
 
 }  // namespace ui

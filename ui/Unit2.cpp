@@ -1,7 +1,6 @@
 #include "ui/Unit2.h"
 
 #include <QDir>
-#include <QScreen>
 #include <array>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "ui/FileDialog.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
+#include "ui/Placement.h"
 
 namespace ui {
 
@@ -27,6 +27,12 @@ QString browseStartFolder(const std::string& soundDir) {
     if (!soundDir.empty()) return QString::fromStdString(soundDir);
     const QString sounds = QString::fromLatin1(kSystemSounds);
     return QDir(sounds).exists() ? sounds : QDir::homePath();
+}
+
+void sendHelp(const TServices& services, THelpCommand command, std::uint32_t data) {
+    if (!services.help) return;
+    services.help->HelpFile = platform::helpFilePathFor(services.exePath);
+    services.help->HelpCommand(command, data);
 }
 
 }  // namespace
@@ -74,15 +80,8 @@ std::array<TForm2::TRow, core::kSlots> TForm2::rows() const {
 void TForm2::reject() { done(mrCancel); }
 
 void TForm2::setVisible(bool visible) {
-    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
-        // Centred on the screen, where Qt would centre it on its owner. The frame is not known
-        // until the window is mapped, so the owner's frame stands in for it.
-        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
-        QRect outer(QPoint(), size() + frame);
-        outer.moveCenter((owner ? owner->screen() : screen())->availableGeometry().center());
-        move(outer.topLeft());
-    }
+    // Centred on the screen, where Qt would centre it on its owner.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) centreOnScreen(*this);
     QDialog::setVisible(visible);
 }
 
@@ -138,16 +137,8 @@ void TForm2::OKBtnClick() {
     platform::saveSettings(ini);
 }
 
-void TForm2::HelpBtnClick() {
-    if (!services_.help) return;
-    services_.help->HelpFile = platform::helpFilePathFor(services_.exePath);
-    services_.help->HelpCommand(THelpCommand::Context, kOptionsTopic, 0);
-}
+void TForm2::HelpBtnClick() { sendHelp(services_, THelpCommand::Context, kOptionsTopic); }
 
-void TForm2::FormDestroy() {
-    if (!services_.help) return;
-    services_.help->HelpFile = platform::helpFilePathFor(services_.exePath);
-    services_.help->HelpCommand(THelpCommand::Quit, 0, 0);
-}
+void TForm2::FormDestroy() { sendHelp(services_, THelpCommand::Quit, 0); }
 
 }  // namespace ui

@@ -1,13 +1,11 @@
 #include "ui/Unit3.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QVersionNumber>
-#include <QWindow>
 
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/Placement.h"
 
 #ifndef TOCALET_VERSION
 #error "TOCALET_VERSION, the project's version, comes from the build (resources/help)"
@@ -36,24 +34,9 @@ QString TAboutBox::versionText(const QString& version) {
     return QStringLiteral("Version:%1.%2").arg(v.majorVersion()).arg(v.minorVersion());
 }
 
-// Centred at the first showing. On X11 a window learns its frame only once it is on the
-// screen, so the frame of another window stands in for it; without one the client area is
-// centred. Placing the box marks it as placed, and Qt then leaves every later showing where
-// the user left it.
+// Centred at the first showing, and afterwards where the user left it.
 void TAboutBox::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
-        QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-        const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
-        for (const QWindow* w : windows) {
-            if (!frame.isNull()) break;
-            if (w != windowHandle() && w->isVisible()) frame = w->frameMargins();
-        }
-        const QRect area = screen()->availableGeometry();
-        const QSize outer = size().grownBy(frame);
-        const QPoint outerTopLeft(area.x() + (area.width() - outer.width()) / 2,
-                                  area.y() + (area.height() - outer.height()) / 2);
-        setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), size()));
-    }
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) centreOnScreen(*this);
     QDialog::showEvent(event);
 }
 

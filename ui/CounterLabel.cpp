@@ -1,0 +1,52 @@
+#include "ui/CounterLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+namespace ui {
+
+namespace {
+
+bool hasEvenDigits(const QFontMetrics& metrics) {
+    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char c = '1'; c <= '9'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) != width) return false;
+    return true;
+}
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Whether the two texts differ only in which digit stands at some places.
+bool onlyDigitsDiffer(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !(isAsciiDigit(a[i]) && isAsciiDigit(b[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TCounterLabel::TCounterLabel(QWidget* parent) : QLabel(parent) {
+    evenDigits_ = hasEvenDigits(fontMetrics());
+}
+
+bool TCounterLabel::setCount(const QString& count) {
+    if (count == shown_) return false;
+    const bool sameWidth = evenDigits_ && onlyDigitsDiffer(shown_, count);
+    shown_ = count;
+    setText(count);
+    setAccessibleName(QStringLiteral("経過時間 ") + count);
+    if (!sameWidth) adjustSize();
+    return true;
+}
+
+void TCounterLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() != QEvent::FontChange) return;
+    evenDigits_ = hasEvenDigits(fontMetrics());
+    // The size fits the count in the old font.
+    if (!shown_.isEmpty()) adjustSize();
+}
+
+}  // namespace ui
