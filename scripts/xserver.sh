@@ -4,7 +4,7 @@
 # DISPLAY, and adds both processes to the caller's pids array, for the caller to stop. When
 # either does not come up it prints both logs and returns 1, leaving DISPLAY as it was.
 x_start() {
-    local dir=$1 xvfb wm number= before_set=${DISPLAY+set} before=${DISPLAY-}
+    local dir=$1 xvfb wm number="" before_set=${DISPLAY+set} before=${DISPLAY-}
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     pids+=("$xvfb")
