@@ -135,7 +135,6 @@ bool startUnder(RealProgram& p, Runner runner) {
 class ReliabilitySettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        REQUIRE_DISPLAY();
         if (::geteuid() != 0) GTEST_SKIP() << "makes its faults as root (setpriv, mount)";
         for (const char* tool : {"setpriv", "unshare", "xdotool", "wmctrl", "xprop"})
             if (!onPath(tool)) FAIL() << tool << " is missing";
@@ -143,6 +142,7 @@ protected:
 };
 
 TEST_F(ReliabilitySettings, FaultsShowTheBoxKeepTheOldFileAndTheProgramGoesOn) {
+    REQUIRE_DISPLAY();
     const QRegularExpression counting(QStringLiteral("^\\d\\d:\\d\\d - Tocalet$"));
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
