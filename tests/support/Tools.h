@@ -52,7 +52,7 @@ inline ChildRun runChild(const QString& program, const QStringList& args,
     }
     if (run.ended && p.exitStatus() == QProcess::NormalExit) run.exitCode = p.exitCode();
     run.output = p.readAllStandardOutput();
-    run.errors = p.readAllStandardError();
+    if (!options.mergeErrors) run.errors = p.readAllStandardError();
     return run;
 }
 
