@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Checks the program as it is installed. The dev build goes into a temporary prefix, where the
-# file list, the desktop entry and the software-centre metadata are checked. Then the Debian
-# package is built (in build/pkg, kept between runs), installed into the system and its program
-# started as a new user would start it: another user than root, with an empty home. The help is
-# opened from the menu and must come from the installed collection, and closing the window must
-# write the per-user settings file. The package is removed again at the end.
+# Checks the program as it is installed, without installing anything into this system. The dev
+# build goes into a temporary prefix, where the file list, the desktop entry and the
+# software-centre metadata are checked. Then the Debian package is built (in build/pkg, kept
+# between runs), its fields and dependencies are read, and it is unpacked into a temporary root
+# that no one may write to, as an installed copy would be. Its program is started there as a new
+# user would start it: another user than root, with an empty home; it finds its data through its
+# own folder (bin/../share/tocalet). The help is opened from the menu and must come from the
+# unpacked collection, and closing the window must write the per-user settings file.
 #
-# Needs build/dev built, and for the package steps root or sudo, and the X server and window
-# manager of $DISPLAY (scripts/test.sh starts them). Ends with a PASS or FAIL line.
+# Needs build/dev built, and the X server and window manager of $DISPLAY (scripts/test.sh starts
+# them). The unpacked program uses this system's Qt libraries. Ends with a PASS or FAIL line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,22 +25,14 @@ skip() {
 }
 
 work=$(mktemp -d)
-package_in_system=0
 app_pid=
 cleanup() {
     if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-    if [ "$package_in_system" = 1 ]; then "${as_root[@]}" dpkg -r tocalet >/dev/null 2>&1 || true; fi
+    # The unpacked root was made read-only.
+    chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-elif command -v sudo >/dev/null; then
-    as_root=(sudo)
-else
-    as_root=(false)
-fi
 
 # Runs a step quietly, showing its output only when it fails.
 quietly() {
@@ -82,40 +76,77 @@ quietly appstreamcli validate --no-net "$prefix/share/metainfo/org.tocalet.Tocal
 # The metadata's launchable must name the desktop entry installed beside it.
 quietly appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
 
-# The Debian package, from a release build of its own.
+# The Debian package, from a release build of its own; its name carries the project's version.
 arch=$(dpkg --print-architecture)
-deb="build/pkg/deb/tocalet_1.0.0_${arch}.deb"
 quietly cmake -S . -B build/pkg -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOCALET_BUILD_TESTS=OFF -DTOCALET_BUILD_BENCH=OFF
 quietly cmake --build build/pkg
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/pkg/CPackConfig.cmake)
+[ -n "$version" ] || fail "no CPACK_PACKAGE_VERSION in build/pkg/CPackConfig.cmake"
+deb="build/pkg/deb/tocalet_${version}_${arch}.deb"
 rm -f build/pkg/deb/*.deb
 quietly cpack --config build/pkg/CPackConfig.cmake -G DEB -B build/pkg/deb
-[ -f "$deb" ] || fail "cpack made no $deb"
+if [ ! -f "$deb" ]; then
+    fail "cpack made no $deb; it made: $(ls build/pkg/deb/*.deb 2>/dev/null || echo nothing)"
+    echo "install-check: FAIL ($failures problems)"
+    exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tocalet ] || fail "the package is named '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "the package's version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$arch" ] || fail "the package is for '$(field Architecture)'"
 # The sound module is loaded by hand, yet its libraries must be among the package's dependencies.
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6multimedia6' ||
-    fail "the package does not depend on Qt Multimedia"
+field Depends | grep -q 'libqt6multimedia6' || fail "the package does not depend on Qt Multimedia"
+field Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt Widgets"
+field Recommends | grep -q 'assistant-qt6' || fail "the package does not recommend assistant-qt6"
 
-if dpkg-query -W -f='${Status}' tocalet 2>/dev/null | grep -q 'install ok installed'; then
-    skip package "a tocalet package is installed on this system already; not replacing it"
-elif [ "${as_root[*]}" = false ]; then
-    skip package "installing it needs root or sudo"
-elif [ -f "$deb" ]; then
-    package_in_system=1
-    quietly "${as_root[@]}" dpkg -i "$deb" || fail "dpkg -i $deb"
+# Unpacked, the package holds what the prefix held, under /usr.
+root="$work/root"
+quietly dpkg-deb -x "$deb" "$root"
+unpacked=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$unpacked" != "$(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; then
+    fail "the package's files differ from the expected list:"
+    diff <(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort) <(echo "$unpacked") >&2 || true
 fi
+for f in usr/share/tocalet/sounds/chimes.wav usr/share/tocalet/Tocalet.hlp \
+    usr/lib/tocalet/tocalet-sound.so; do
+    [ -s "$root/$f" ] || fail "the package holds no $f"
+done
+# Like an installed copy, the program's folder is not the user's to write.
+chmod -R a-w "$root"
+program="$root/usr/bin/Tocalet"
 
-if [ "$package_in_system" = 1 ] && [ -x /usr/bin/Tocalet ]; then
-    for f in /usr/share/tocalet/sounds/chimes.wav /usr/share/tocalet/Tocalet.hlp \
-        /usr/lib/tocalet/tocalet-sound.so; do
-        [ -s "$f" ] || fail "the package did not install $f"
+# The program's viewable popup menus: override-redirect windows of its class.
+popups() {
+    local id n=0 info
+    for id in $(xdotool search --classname Tocalet 2>/dev/null); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        if grep -q IsViewable <<<"$info" && grep -q 'Override Redirect State: yes' <<<"$info"; then
+            n=$((n + 1))
+        fi
     done
-fi
+    echo "$n"
+}
 
-if [ "$package_in_system" = 1 ] && [ -x /usr/bin/Tocalet ] && [ -z "${DISPLAY:-}" ]; then
+# Runs the command every tenth of a second until it succeeds, for at most the given seconds.
+wait_until() {
+    local tenths=$(($1 * 10))
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+if [ ! -x "$program" ]; then
+    fail "the package holds no runnable usr/bin/Tocalet"
+elif [ -z "${DISPLAY:-}" ]; then
     skip run "no X display (DISPLAY)"
-elif [ "$package_in_system" = 1 ] && [ -x /usr/bin/Tocalet ]; then
+else
     # A new user: an empty home, nothing of this session's environment but the display. Root
-    # could write beside /usr/bin/Tocalet, which no user can, so root runs it as nobody.
+    # could write beside the program in spite of the modes, so root runs it as nobody.
     home="$work/home"
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
@@ -127,41 +158,41 @@ elif [ "$package_in_system" = 1 ] && [ -x /usr/bin/Tocalet ]; then
     fi
     "${run_as[@]}" env -i DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
         XDG_RUNTIME_DIR="$home/runtime" PATH=/usr/bin:/bin LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-        /usr/bin/Tocalet >"$work/program.log" 2>&1 &
+        "$program" >"$work/program.log" 2>&1 &
     app_pid=$!
 
     wid=
-    for _ in $(seq 100); do
+    find_window() {
         wid=$(xdotool search --all --onlyvisible --pid "$app_pid" --name ' - Tocalet$' 2>/dev/null |
             head -n 1) || true
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    if [ -z "$wid" ]; then
-        fail "the installed program showed no window"
+        [ -n "$wid" ]
+    }
+    if ! wait_until 10 find_window; then
+        fail "the unpacked program showed no window"
         cat "$work/program.log" >&2
     else
-        sleep 0.3 # the frame arrives shortly after the window is mapped
+        # Clicks mean nothing before the window manager has framed the window.
+        framed() { xprop -id "$wid" _NET_FRAME_EXTENTS | grep -q '= '; }
+        wait_until 5 framed || fail "the window got no frame"
         # The menu over the counter, then its access keys: ヘルプ(&H), 目次(&C).
         xdotool mousemove --window "$wid" 130 12 click 3
-        sleep 0.4
-        xdotool key --delay 150 h c
+        menus_open() { [ "$(popups)" -ge "$1" ]; }
+        wait_until 5 menus_open 1 || fail "no menu opened"
+        xdotool key h
+        wait_until 5 menus_open 2 || fail "no help menu opened"
+        xdotool key c
         help=
-        for _ in $(seq 100); do
-            help=$(pgrep -a -P "$app_pid" | grep -F -- '-collectionFile /usr/share/tocalet/Tocalet.hlp') &&
-                break
-            sleep 0.1
-        done
-        [ -n "$help" ] ||
-            fail "no help engine showing /usr/share/tocalet/Tocalet.hlp; children: $(pgrep -a -P "$app_pid" || echo none)"
+        find_help() {
+            help=$(pgrep -a -P "$app_pid" |
+                grep -F -- "-collectionFile $root/usr/share/tocalet/Tocalet.hlp")
+        }
+        wait_until 10 find_help ||
+            fail "no help engine showing $root/usr/share/tocalet/Tocalet.hlp; children: $(pgrep -a -P "$app_pid" || echo none)"
         help_pid=${help%% *}
 
         wmctrl -i -c "$wid"
-        for _ in $(seq 50); do
-            kill -0 "$app_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$app_pid" 2>/dev/null; then
+        ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+        if ! wait_until 5 ended; then
             fail "the program did not end when its window was closed"
         else
             wait "$app_pid" || fail "the program ended with status $?"
@@ -174,13 +205,7 @@ elif [ "$package_in_system" = 1 ] && [ -x /usr/bin/Tocalet ]; then
             kill "$help_pid" || true
         fi
     fi
-    [ ! -e /usr/bin/Tocalet.ini ] || fail "the program wrote /usr/bin/Tocalet.ini"
-fi
-
-if [ "$package_in_system" = 1 ]; then
-    quietly "${as_root[@]}" dpkg -r tocalet || fail "dpkg -r tocalet"
-    package_in_system=0
-    [ ! -e /usr/bin/Tocalet ] || fail "dpkg -r left /usr/bin/Tocalet"
+    [ ! -e "$root/usr/bin/Tocalet.ini" ] || fail "the program wrote usr/bin/Tocalet.ini"
 fi
 
 if [ "$failures" -gt 0 ]; then

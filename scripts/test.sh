@@ -39,7 +39,7 @@ fi
 if [ -x fuzz/run.sh ]; then fuzz/run.sh 60; fi
 scripts/install-check.sh
 
-# Qt and fontconfig keep caches for the process's life; the leak checker runs in the
-# reliability suite, where it is told what those are.
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -j "$jobs"
-ctest --test-dir build/dev --output-on-failure -j "$jobs"
+# The asan test preset turns the leak checker off: Qt and fontconfig keep caches for the
+# process's life. The checker runs in the reliability suite, where it is told what those are.
+ctest --preset asan -j "$jobs"
+ctest --preset dev -j "$jobs"

@@ -9,6 +9,8 @@ if(NOT TARGET tocalet_help)
 endif()
 
 tocalet_widget_test(test_Unit3)
+target_compile_definitions(test_Unit3
+                           PRIVATE TOCALET_MAJOR_MINOR="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 
 # The real help engine with the built help; the window tests need the X server and window
 # manager that the test command starts. The engine's collection copy is read through SQLite.

@@ -6,11 +6,11 @@ gtest_discover_tests(test_SoundLookup)
 
 # Real sound through a test server: source scripts/pulse.sh and run pulse_start first, or the
 # recording tests skip (they fail instead with TOCALET_REQUIRE_AUDIO=1). They share the one
-# sink, so they never run in parallel. The child tests run only when their parents start them.
+# sink, so they never run in parallel. Their child tests exist only in the processes they start.
 add_executable(test_SoundPlayer test_SoundPlayer.cpp)
+target_include_directories(test_SoundPlayer PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_SoundPlayer PRIVATE platform qt_test_main)
 add_dependencies(test_SoundPlayer sounds)
 gtest_discover_tests(test_SoundPlayer
-    TEST_FILTER "-SoundPlayerChild.*"
     DISCOVERY_TIMEOUT 30
     PROPERTIES RESOURCE_LOCK tocalet_sound_sink TIMEOUT 120)

@@ -5,29 +5,18 @@
 namespace {
 
 // A client size asked of the window manager, as a drag of the frame would; in device pixels.
-void resizeClient(const RealProgram& p, int w, int h) {
+// Gives once the outer size fits the test, or after a while.
+template <class Fits>
+QSize resizeClient(const RealProgram& p, int w, int h, Fits fits) {
     RealProgram::run(QStringLiteral("xdotool"),
                      {"windowsize", p.window(), QString::number(w), QString::number(h)});
-    QTest::qWait(300);
+    RealProgram::waitFor([&] { return fits(p.outer().size()); }, 3000);
+    return p.outer().size();
 }
 
-void pressKeys(const RealProgram& p, const QStringList& keys) {
-    RealProgram::run(QStringLiteral("xdotool"), {"windowactivate", "--sync", p.window()});
-    RealProgram::run(QStringLiteral("xdotool"), QStringList{"key", "--delay", "60"} + keys);
-    QTest::qWait(300);
-}
-
-int viewablePopups(const RealProgram& p) {
-    int n = 0;
-    const QString ids =
-        RealProgram::run(QStringLiteral("xdotool"), {"search", "--classname", "Tocalet"});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-id", id});
-        if (id != p.window() && info.contains(QStringLiteral("IsViewable")) &&
-            info.contains(QStringLiteral("Override Redirect State: yes")))
-            ++n;
-    }
-    return n;
+// Whether the number of the program's open popup menus comes to n within a while.
+bool popupsComeTo(const RealProgram& p, int n) {
+    return RealProgram::waitFor([&] { return p.popupMenus().size() == n; }, 3000);
 }
 
 TEST(RealDesktop, AtScaleTwoTheStripIsTwiceTheSizeAndItsLimitsHoldInDevicePixels) {
@@ -35,22 +24,26 @@ TEST(RealDesktop, AtScaleTwoTheStripIsTwiceTheSizeAndItsLimitsHoldInDevicePixels
     RealProgram program;
     ASSERT_TRUE(program.start({QStringLiteral("QT_SCALE_FACTOR=2")}));
     // The design's 235 x 81 outer (233 x 55 client at scale 1), bounded by the height limit.
+    auto heightHolds = [](QSize outer) { return outer.height() >= 158 && outer.height() <= 160; };
+    RealProgram::waitFor([&] { return heightHolds(program.outer().size()); }, 3000);
     const QRect first = program.outer();
     EXPECT_EQ(RealProgram::clientRect(program.window()).width(), 2 * 233);
     EXPECT_LE(first.height(), 160);
     EXPECT_GE(first.height(), 158);
 
-    resizeClient(program, 10, 10);
-    const QSize smallest = program.outer().size();
+    const QSize smallest = resizeClient(program, 10, 10, [](QSize s) {
+        return s.width() >= 120 && s.width() <= 122 && s.height() >= 100 && s.height() <= 102;
+    });
     EXPECT_GE(smallest.width(), 120);
     EXPECT_GE(smallest.height(), 100);
     EXPECT_LE(smallest.width(), 122);
     EXPECT_LE(smallest.height(), 102);
 
-    resizeClient(program, 900, 600);
-    EXPECT_LE(program.outer().height(), 160);
-    EXPECT_GE(program.outer().height(), 158);
-    EXPECT_EQ(program.outer().width(), 902);
+    const QSize wide = resizeClient(program, 900, 600,
+                                    [&](QSize s) { return heightHolds(s) && s.width() == 902; });
+    EXPECT_LE(wide.height(), 160);
+    EXPECT_GE(wide.height(), 158);
+    EXPECT_EQ(wide.width(), 902);
 
     // The window manager gets the icon drawn from pictures of twice the design sizes, not from
     // the 16-pixel one stretched.
@@ -67,14 +60,14 @@ TEST(RealDesktop, MenuKeyShiftF10AndReturnWorkOnX11) {
 
     for (const char* key : {"Menu", "shift+F10"}) {
         SCOPED_TRACE(key);
-        pressKeys(program, {QString::fromLatin1(key)});
-        EXPECT_EQ(viewablePopups(program), 1);
-        pressKeys(program, {QStringLiteral("Escape")});
-        EXPECT_EQ(viewablePopups(program), 0);
+        RealProgram::pressKeys(program.window(), {QString::fromLatin1(key)});
+        EXPECT_TRUE(popupsComeTo(program, 1));
+        RealProgram::pressKeys(program.window(), {QStringLiteral("Escape")});
+        EXPECT_TRUE(popupsComeTo(program, 0));
     }
 
     // The Start button has the focus when the window opens.
-    pressKeys(program, {QStringLiteral("Return")});
+    RealProgram::pressKeys(program.window(), {QStringLiteral("Return")});
     const auto counted = RealProgram::waitFor(
         [&]() -> std::optional<QString> {
             const QString t = program.title();
@@ -82,10 +75,17 @@ TEST(RealDesktop, MenuKeyShiftF10AndReturnWorkOnX11) {
         },
         3000);
     ASSERT_TRUE(counted.has_value()) << "Return did not start the count";
-    pressKeys(program, {QStringLiteral("Return")});
-    const QString stopped = program.title();
-    QTest::qWait(1200);
-    EXPECT_EQ(program.title(), stopped) << "Return did not stop the count";
+    RealProgram::pressKeys(program.window(), {QStringLiteral("Return")});
+    // Only a span of time can tell a stopped count: over 2.3 s a running one shows three
+    // titles, a stopped one the title it stopped at and perhaps one tick already under way.
+    QStringList seen{program.title()};
+    RealProgram::waitFor(
+        [&] {
+            if (const QString t = program.title(); t != seen.last()) seen << t;
+            return false;
+        },
+        2300);
+    EXPECT_LE(seen.size(), 2) << "Return did not stop the count: " << seen.join(", ").toStdString();
 }
 
 }  // namespace

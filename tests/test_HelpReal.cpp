@@ -172,17 +172,12 @@ protected:
             10000);
     }
 
-    static QString title(const QString& id) {
-        const QString out = RealProgram::run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
-        static const QRegularExpression quoted(QStringLiteral("= \"(.*)\""));
-        const auto m = quoted.match(out);
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
+    static QString title(const QString& id) { return RealProgram::title(id); }
 
     // Closes the help window as its close box does; the engine then writes down the pages
     // it shows, which QProcess::terminate() would not let it do.
     static bool closeWindow(TAssistantHelp& help, const QString& window) {
-        RealProgram::run(QStringLiteral("wmctrl"), {"-i", "-c", window});
+        RealProgram::closeWindow(window);
         return RealProgram::waitFor([&] { return !help.running(); }, 10000);
     }
 
@@ -348,12 +343,14 @@ TEST_F(RealEngine, ChangedHelpShowsTheNewPages) {
               "</assistant><docFiles><generate><file><input>sample.qhp</input>"
               "<output>sample.qch</output></file></generate><register>"
               "<file>sample.qch</file></register></docFiles></QHelpCollectionProject>");
-        QProcess generator;
-        generator.start(QStringLiteral(QHELPGENERATOR),
-                        {QStringLiteral("-s"), dir.filePath(QStringLiteral("sample.qhcp")),
-                         QStringLiteral("-o"), collection});
-        ASSERT_TRUE(generator.waitForFinished(30000));
-        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+        support::ChildOptions options;
+        options.timeoutMs = 30000;
+        const support::ChildRun generator =
+            support::runChild(QStringLiteral(QHELPGENERATOR),
+                              {QStringLiteral("-s"), dir.filePath(QStringLiteral("sample.qhcp")),
+                               QStringLiteral("-o"), collection},
+                              options);
+        ASSERT_EQ(generator.exitCode, 0) << generator.errors.toStdString();
     };
     auto sample = [this] {
         TAssistantHelp::Options o = options();

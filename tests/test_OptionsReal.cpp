@@ -20,21 +20,6 @@ QString xdotool(const QStringList& args) {
     return RealProgram::run(QStringLiteral("xdotool"), args);
 }
 
-void clickIn(const QString& window, int x, int y) {
-    xdotool(
-        {"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-}
-
-// The program's visible windows other than those already known.
-std::optional<QString> newWindow(const RealProgram& program, const QStringList& known) {
-    const QString ids = xdotool({"search", "--all", "--onlyvisible", "--pid",
-                                 QString::number(program.pid()), "--name", "."});
-    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
-        if (!known.contains(id)) return id;
-    }
-    return std::nullopt;
-}
-
 QRect screenRect() {
     const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-root"});
     const QRegularExpression re(QStringLiteral("-geometry (\\d+)x(\\d+)"));
@@ -64,61 +49,47 @@ TEST(OptionsReal, BrowsingPlayingAndOkSaveTheChosenSound) {
     const auto dialog = RealProgram::waitFor(
         [&] { return program.findWindow(QStringLiteral("^オプション$")); }, 5000);
     ASSERT_TRUE(dialog.has_value()) << "the options dialog did not open";
-    QTest::qWait(150);  // frame margins arrive shortly after mapping
+    ASSERT_TRUE(RealProgram::waitForFrame(*dialog));
 
     const QRect client = RealProgram::clientRect(*dialog);
     EXPECT_EQ(client.size(), QSize(kDialogWidth, kDialogHeight));
-    // The frame is openbox's: 1 pixel at the sides, 20 above, 5 below.
-    const QRect outer = client.adjusted(-1, -20, 1, 5);
+    const QRect outer = RealProgram::outer(*dialog);
     EXPECT_LE((outer.center() - screenRect().center()).manhattanLength(), 4)
         << "the frame is centred on the screen";
 
-    clickIn(*dialog, kOpenX, kOpenY);
-    const auto browser = RealProgram::waitFor(
-        [&] {
-            return newWindow(program, {program.window(), *dialog});
-        },
-        5000);
+    RealProgram::click(*dialog, kOpenX, kOpenY);
+    const QStringList known{program.window(), *dialog};
+    const auto browser = RealProgram::waitFor([&] { return program.newWindow(known); }, 5000);
     ASSERT_TRUE(browser.has_value()) << "the file dialog did not open";
     xdotool({"windowactivate", "--sync", *browser});
-    QTest::qWait(200);
     // The name field has the focus; a full path goes there as well as a name.
     xdotool({"type", "--delay", "10", bell});
     xdotool({"key", "Return"});
-    const bool closed = RealProgram::waitFor(
-        [&] {
-            return !newWindow(program, {program.window(), *dialog}).has_value();
-        },
-        3000);
+    const bool closed =
+        RealProgram::waitFor([&] { return !program.newWindow(known).has_value(); }, 3000);
     if (!closed) {
         // A completion list that was open took the first Return.
         xdotool({"key", "Return"});
     }
-    ASSERT_TRUE(RealProgram::waitFor(
-        [&] {
-            return !newWindow(program, {program.window(), *dialog}).has_value();
-        },
-        3000))
+    ASSERT_TRUE(RealProgram::waitFor([&] { return !program.newWindow(known).has_value(); }, 3000))
         << "the file dialog stayed open";
 
-    clickIn(*dialog, kPlayX, kPlayY);
-    QTest::qWait(300);
+    RealProgram::click(*dialog, kPlayX, kPlayY);
+    // An error box would come within this span; nothing else tells that none will.
+    const auto other = RealProgram::waitFor([&] { return program.newWindow(known); }, 500);
+    EXPECT_FALSE(other.has_value()) << "playing showed another window (an error box?)";
     EXPECT_TRUE(program.findWindow(QStringLiteral("^オプション$")).has_value())
         << "playing leaves the dialog open";
-    EXPECT_FALSE(newWindow(program, {program.window(), *dialog}).has_value())
-        << "playing showed another window (an error box?)";
 
-    clickIn(*dialog, kOkX, kOkY);
+    RealProgram::click(*dialog, kOkX, kOkY);
     ASSERT_TRUE(RealProgram::waitFor(
         [&] { return !program.findWindow(QStringLiteral("^オプション$")).has_value(); }, 3000))
         << "OK did not close the dialog";
 
-    QFile settings(program.settingsPath());
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    const QByteArray text = settings.readAll();
+    const QByteArray text = program.readSettings().value_or(QByteArray());
     EXPECT_TRUE(text.contains("[Alarm0]\r\nMin=0\r\nSec=0\r\nChk=0\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("[Config]\r\nSound=" + bell.toUtf8() + "\r\n")) << text.toStdString();
-    EXPECT_EQ(program.process().state(), QProcess::Running);
+    EXPECT_TRUE(program.running());
 }
 
 }  // namespace

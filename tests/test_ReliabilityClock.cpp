@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <vector>
 
-#include "support/ReliabilityProgram.h"
+#include "support/RealProgram.h"
 
 namespace {
 
@@ -57,15 +57,13 @@ private:
 };
 
 QByteArray probe(const QStringList& prefix, const QStringList& env = {}, int count = 1) {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env) e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(e);
     QStringList args = prefix;
     args << QStringLiteral(CLOCK_PROBE) << QString::number(count);
-    p.start(args.takeFirst(), args);
-    p.waitForFinished(20000);
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+    support::ChildOptions options;
+    options.env = support::environmentWith(env);
+    options.timeoutMs = 20000;
+    const support::ChildRun run = support::runChild(args.takeFirst(), args, options);
+    return run.exitCode == 0 ? run.output : QByteArray();
 }
 
 TEST(ReliabilityClock, ATimeNamespaceMovesTheBootClockAndOnlyTheBootClock) {
@@ -91,18 +89,26 @@ protected:
 
 TEST_F(ReliabilityFaketime, TheWallClockJumpsAndTheBootClockDoesNot) {
     QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : offset.environment())
-        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
-    p.setProcessEnvironment(e);
+    p.setProcessEnvironment(support::environmentWith(offset.environment()));
     p.start(QStringLiteral(CLOCK_PROBE), {"30", "50"});
     ASSERT_TRUE(p.waitForStarted());
-    QTest::qWait(500);
+    // Each jump comes after some samples of its own.
+    QByteArray out;
+    auto samplesReach = [&](int n) {
+        return RealProgram::waitFor(
+            [&] {
+                out += p.readAllStandardOutput();
+                return out.count('\n') >= n;
+            },
+            5000);
+    };
+    ASSERT_TRUE(samplesReach(8));
     offset.set("-3600");
-    QTest::qWait(500);
+    ASSERT_TRUE(samplesReach(16));
     offset.set("+3600");
     ASSERT_TRUE(p.waitForFinished(10000));
-    const auto s = parse(p.readAllStandardOutput());
+    out += p.readAllStandardOutput();
+    const auto s = parse(out);
     ASSERT_EQ(s.size(), 30u);
     int back = 0, forward = 0;
     for (std::size_t i = 1; i < s.size(); ++i) {
@@ -117,23 +123,29 @@ TEST_F(ReliabilityFaketime, TheWallClockJumpsAndTheBootClockDoesNot) {
 }
 
 TEST_F(ReliabilityFaketime, SettingTheClockWhileCountingDoesNotMoveTheCount) {
-    RELIABILITY_REQUIRE_DISPLAY();
-    FaultedProgram p;
-    ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), offset.environment()));
-    const auto main = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 15000);
-    ASSERT_TRUE(main.has_value());
-    QTest::qWait(150);
-    FaultedProgram::click(*main, kStartX, kStartY);
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), offset.environment()));
+    ASSERT_TRUE(p.waitForMainWindow());
+    // Started before the click, so that the count can only be behind it, never ahead.
     QElapsedTimer running;
     running.start();
-    ASSERT_TRUE(FaultedProgram::waitFor(
-        [&] { return FaultedProgram::title(*main) == QStringLiteral("00:01 - Tocalet"); }, 3000));
-    offset.set("-3600");
-    QTest::qWait(1200);
-    offset.set("+7200");
-    QTest::qWait(1200);
-    // Read between ticks, a quarter second after one: the count is the time since Start.
-    const QString title = FaultedProgram::title(*main);
+    p.click(kStartX, kStartY);
+    ASSERT_TRUE(
+        RealProgram::waitFor([&] { return p.title() == QStringLiteral("00:01 - Tocalet"); }, 3000));
+    // After each jump the count must show a new second before the next.
+    auto nextSecond = [&] {
+        const QString shown = p.title();
+        return RealProgram::waitFor([&] { return p.title() != shown; }, 3000);
+    };
+    // Not by whole hours: the count shows minutes and seconds, and would hide those.
+    offset.set("-1800");
+    ASSERT_TRUE(nextSecond()) << "the count stopped after the clock was set back";
+    offset.set("+2700");
+    ASSERT_TRUE(nextSecond()) << "the count stopped after the clock was set forward";
+    ASSERT_TRUE(nextSecond());
+    // Read just after a new second showed: the count is the time since Start.
+    const QString title = p.title();
     const qint64 ms = running.elapsed();
     const QString expected =
         QStringLiteral("00:%1 - Tocalet").arg(ms / 1000, 2, 10, QLatin1Char('0'));
@@ -141,7 +153,7 @@ TEST_F(ReliabilityFaketime, SettingTheClockWhileCountingDoesNotMoveTheCount) {
         QStringLiteral("00:%1 - Tocalet").arg(ms / 1000 - 1, 2, 10, QLatin1Char('0'));
     EXPECT_TRUE(title == expected || title == before)
         << title.toStdString() << " after " << ms << " ms of counting";
-    FaultedProgram::closeByWindowManager(*main);
+    RealProgram::closeWindow(p.window());
     EXPECT_EQ(p.waitForExit(10000), std::optional<int>(0));
 }
 

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "support/ReliabilityProgram.h"
+#include "support/RealProgram.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const QByteArray kOld =
     "StayOnTop=0\r\npumBsNone=0\r\n\r\n[Notes]\r\na=b\r\n";
 
 bool onPath(const QString& tool) {
-    return !FaultedProgram::run(QStringLiteral("sh"), {"-c", "command -v " + tool}).isEmpty();
+    return !RealProgram::run(QStringLiteral("sh"), {"-c", "command -v " + tool}).isEmpty();
 }
 
 // Every name in the folder with its permissions and its bytes, link target or kind; the files
@@ -58,7 +58,7 @@ enum class Runner { Root, Nobody, FullDisk };
 struct Fault {
     const char* name;
     Runner runner;
-    std::function<void(const FaultedProgram&)> make;
+    std::function<void(const RealProgram&)> make;
     bool boxAtStart;  // the start-up read fails as well as the close-time save
 };
 
@@ -67,44 +67,40 @@ void setMode(const QString& path, int mode) {
         << path.toStdString();
 }
 
-void writeOld(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kOld);
-}
+void writeOld(const QString& path) { support::writeFile(path, kOld); }
 
 const Fault kFaults[] = {
     {"an unreadable file, as another user", Runner::Nobody,
-     [](const FaultedProgram& p) {
+     [](const RealProgram& p) {
          writeOld(p.settingsPath());
          setMode(p.settingsPath(), 0);
          setMode(p.folder(), 0777);
      },
      true},
     {"a read-only file, as another user", Runner::Nobody,
-     [](const FaultedProgram& p) {
+     [](const RealProgram& p) {
          writeOld(p.settingsPath());
          setMode(p.settingsPath(), 0444);
          setMode(p.folder(), 0777);
      },
      false},
     {"a read-only folder, as another user", Runner::Nobody,
-     [](const FaultedProgram& p) {
+     [](const RealProgram& p) {
          writeOld(p.settingsPath());
          setMode(p.settingsPath(), 0666);
          setMode(p.folder(), 0555);
      },
      false},
-    {"a full disk", Runner::FullDisk, [](const FaultedProgram& p) { writeOld(p.settingsPath()); },
+    {"a full disk", Runner::FullDisk, [](const RealProgram& p) { writeOld(p.settingsPath()); },
      false},
     {"a folder in the file's place", Runner::Root,
-     [](const FaultedProgram& p) {
+     [](const RealProgram& p) {
          ASSERT_TRUE(QDir().mkpath(p.settingsPath()));
          writeOld(p.settingsPath() + QStringLiteral("/inside.ini"));
      },
      true},
     {"a dangling symlink", Runner::Root,
-     [](const FaultedProgram& p) {
+     [](const RealProgram& p) {
          ASSERT_TRUE(QFile::link(QStringLiteral("gone/Tocalet.ini"), p.settingsPath()));
      },
      false},
@@ -113,16 +109,16 @@ const Fault kFaults[] = {
 // The shell line for each runner. A full disk is a small tmpfs mounted over the program's folder
 // in a mount namespace of the program's own, filled up before the program starts; what the
 // folder holds afterwards is copied out before the namespace goes.
-bool startUnder(FaultedProgram& p, Runner runner) {
+bool startUnder(RealProgram& p, Runner runner) {
     switch (runner) {
         case Runner::Root:
-            return p.start(QStringLiteral("run_program \"$PROGRAM\""));
+            return p.launch(QStringLiteral("run_program \"$PROGRAM\""));
         case Runner::Nobody:
-            return p.start(QStringLiteral("run_program setpriv --reuid=nobody --regid=nogroup "
-                                          "--clear-groups \"$PROGRAM\""),
-                           {"HOME=" + p.scratch(), "XDG_CONFIG_HOME=" + p.scratch()});
+            return p.launch(QStringLiteral("run_program setpriv --reuid=nobody --regid=nogroup "
+                                           "--clear-groups \"$PROGRAM\""),
+                            {"HOME=" + p.scratch(), "XDG_CONFIG_HOME=" + p.scratch()});
         case Runner::FullDisk:
-            return p.start(
+            return p.launch(
                 QStringLiteral(
                     "set -e; app=$(dirname \"$PROGRAM\"); cp -a \"$app/.\" \"$SCRATCH/stage\"; "
                     "kb=$(du -sk \"$app\" | cut -f1); "
@@ -139,7 +135,6 @@ bool startUnder(FaultedProgram& p, Runner runner) {
 class ReliabilitySettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        RELIABILITY_REQUIRE_DISPLAY();
         if (::geteuid() != 0) GTEST_SKIP() << "makes its faults as root (setpriv, mount)";
         for (const char* tool : {"setpriv", "unshare", "xdotool", "wmctrl", "xprop"})
             if (!onPath(tool)) FAIL() << tool << " is missing";
@@ -147,10 +142,11 @@ protected:
 };
 
 TEST_F(ReliabilitySettings, FaultsShowTheBoxKeepTheOldFileAndTheProgramGoesOn) {
+    REQUIRE_DISPLAY();
     const QRegularExpression counting(QStringLiteral("^\\d\\d:\\d\\d - Tocalet$"));
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
-        FaultedProgram p;
+        RealProgram p;
         fault.make(p);
         if (fault.runner == Runner::FullDisk) {
             QDir(p.scratch()).mkdir(QStringLiteral("stage"));
@@ -160,7 +156,7 @@ TEST_F(ReliabilitySettings, FaultsShowTheBoxKeepTheOldFileAndTheProgramGoesOn) {
         ASSERT_TRUE(startUnder(p, fault.runner));
 
         // At start-up a failing read shows the box before the main window is shown.
-        const auto first = FaultedProgram::waitFor(
+        const auto first = RealProgram::waitFor(
             [&]() -> std::optional<QString> {
                 if (auto box = p.errorBox()) return *box;
                 return p.mainWindow();
@@ -169,31 +165,29 @@ TEST_F(ReliabilitySettings, FaultsShowTheBoxKeepTheOldFileAndTheProgramGoesOn) {
         ASSERT_TRUE(first.has_value()) << "no window at all";
         if (fault.boxAtStart) {
             ASSERT_EQ(p.errorBox(), first) << "no error box at start-up";
-            EXPECT_EQ(FaultedProgram::title(*first), QStringLiteral("Tocalet"));
-            FaultedProgram::answer(*first);
+            EXPECT_EQ(RealProgram::title(*first), QStringLiteral("Tocalet"));
+            RealProgram::answer(*first);
         } else {
             EXPECT_FALSE(p.errorBox().has_value()) << "an error box at start-up";
         }
-        const auto main = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 10000);
-        ASSERT_TRUE(main.has_value()) << "no main window";
-        QTest::qWait(150);  // frame margins arrive shortly after mapping
-        FaultedProgram::click(*main, kStartX, kStartY);
+        ASSERT_TRUE(p.waitForMainWindow(10000));
+        const QString main = p.window();
+        RealProgram::click(main, kStartX, kStartY);
         // A failed start-up read leaves the title alone until the first tick shows the count.
-        ASSERT_TRUE(FaultedProgram::waitFor(
-            [&] { return counting.match(FaultedProgram::title(*main)).hasMatch(); }, 3000));
+        ASSERT_TRUE(RealProgram::waitFor(
+            [&] { return counting.match(RealProgram::title(main)).hasMatch(); }, 3000));
 
-        FaultedProgram::closeByWindowManager(*main);
-        const auto box = FaultedProgram::waitFor([&] { return p.errorBox(); }, 10000);
+        RealProgram::closeWindow(main);
+        const auto box = RealProgram::waitFor([&] { return p.errorBox(); }, 10000);
         ASSERT_TRUE(box.has_value()) << "no error box at close";
-        EXPECT_TRUE(counting.match(FaultedProgram::title(*box)).hasMatch())
-            << "the box is titled with the count: " << FaultedProgram::title(*box).toStdString();
+        EXPECT_TRUE(counting.match(RealProgram::title(*box)).hasMatch())
+            << "the box is titled with the count: " << RealProgram::title(*box).toStdString();
         // While the box waits, the count goes on in the main window.
-        const QString shown = FaultedProgram::title(*main);
-        EXPECT_TRUE(
-            FaultedProgram::waitFor([&] { return FaultedProgram::title(*main) != shown; }, 3000))
+        const QString shown = RealProgram::title(main);
+        EXPECT_TRUE(RealProgram::waitFor([&] { return RealProgram::title(main) != shown; }, 3000))
             << "the count stood still behind the box at " << shown.toStdString();
         EXPECT_TRUE(p.running());
-        FaultedProgram::answer(*box);
+        RealProgram::answer(*box);
 
         const auto exit = p.waitForExit(15000);
         ASSERT_TRUE(exit.has_value()) << "the program did not end after the box";
@@ -210,17 +204,20 @@ TEST_F(ReliabilitySettings, AFullDiskIsTheWriteErrorAndKeepsTheOldFile) {
     QTemporaryDir dir;
     const QString disk = dir.filePath(QStringLiteral("disk"));
     QDir().mkdir(disk);
-    QProcess shell;
-    shell.setProcessChannelMode(QProcess::MergedChannels);
-    shell.start(QStringLiteral("unshare"),
-                {"-m", "--propagation", "private", "sh", "-c",
-                 "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 9; printf '%s' \"$3\" "
-                 ">\"$1/timer.ini\"; cat /dev/zero >\"$1/filler\" 2>/dev/null; \"$2\" save "
-                 "\"$1/timer.ini\" 100; echo \" rc=$?\"; cat \"$1/timer.ini\"; echo; ls -A \"$1\"",
-                 "sh", disk, QStringLiteral(SETTINGS_SAVE_CHILD), QString::fromLatin1(kOld)});
-    ASSERT_TRUE(shell.waitForFinished(20000));
-    ASSERT_NE(shell.exitCode(), 9) << "tmpfs could not be mounted";
-    const QString out = QString::fromUtf8(shell.readAll());
+    support::ChildOptions options;
+    options.timeoutMs = 20000;
+    options.mergeErrors = true;
+    const support::ChildRun shell = support::runChild(
+        QStringLiteral("unshare"),
+        {"-m", "--propagation", "private", "sh", "-c",
+         "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 9; printf '%s' \"$3\" "
+         ">\"$1/timer.ini\"; cat /dev/zero >\"$1/filler\" 2>/dev/null; \"$2\" save "
+         "\"$1/timer.ini\" 100; echo \" rc=$?\"; cat \"$1/timer.ini\"; echo; ls -A \"$1\"",
+         "sh", disk, QStringLiteral(SETTINGS_SAVE_CHILD), QString::fromLatin1(kOld)},
+        options);
+    ASSERT_TRUE(shell.ended);
+    ASSERT_NE(shell.exitCode, 9) << "tmpfs could not be mounted";
+    const QString out = QString::fromUtf8(shell.output);
     EXPECT_EQ(out, QStringLiteral("ストリームへの書き込みエラー rc=1\n") +
                        QString::fromLatin1(kOld) + QStringLiteral("\nfiller\ntimer.ini\n"));
 }

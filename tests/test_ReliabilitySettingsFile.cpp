@@ -2,9 +2,10 @@
 // against other processes saving the same file at the same time.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::string_literals;
 using settings::TSettingsFile;
 
 // The sanitizers slow everything down several times over; their run loads smaller files.
@@ -54,10 +54,18 @@ struct Hostile {
     std::function<void(const TSettingsFile&)> check;
 };
 
-TEST(ReliabilitySettingsFile, HostileFilesLoadInBoundedTimeAndReadAsTheGrammarSays) {
+// A section of one key for each number below n, and an alarm section after them all.
+std::string manySections(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
+    return s + "[Alarm0]\nMin=5\n";
+}
+
+// The grammar's cases (NUL bytes, line ends, bytes that are not UTF-8, long numbers) are
+// test_SettingsFile's; these are files at a size no one writes by hand.
+TEST(ReliabilitySettingsFile, HostileFilesLoadAndReadAsTheGrammarSays) {
     const std::size_t lineBytes = kSanitized ? 8'000'000 : 100'000'000;
     const int sections = kSanitized ? 100'000 : 1'000'000;
-    const std::string digits(10'000, '7');
     const Hostile cases[] = {
         {"one line of 100 MB without an end (8 MB under the sanitizers)",
          [&] { return "[Config]\r\nSound=" + std::string(lineBytes, 'x'); },
@@ -65,51 +73,11 @@ TEST(ReliabilitySettingsFile, HostileFilesLoadInBoundedTimeAndReadAsTheGrammarSa
              EXPECT_EQ(f.ReadString("Config", "Sound", "").size(), lineBytes);
          }},
         {"a million sections (100,000 under the sanitizers)",
-         [&] {
-             std::string s;
-             for (int i = 0; i < sections; ++i)
-                 s += "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n";
-             return s + "[Alarm0]\nMin=5\n";
-         },
+         [&] { return manySections(sections); },
          [&](const TSettingsFile& f) {
              EXPECT_EQ(f.sections().size(), static_cast<std::size_t>(sections) + 1);
              EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 0), 5);
              EXPECT_EQ(f.ReadInteger("s" + std::to_string(sections - 1), "K", -1), sections - 1);
-         }},
-        {"NUL bytes end the text",
-         [] { return "[Config]\r\nSound=a\0b\r\n[Alarm0]\r\nMin=5\r\n"s; },
-         [](const TSettingsFile& f) {
-             EXPECT_EQ(f.ReadString("Config", "Sound", "?"), "a");
-             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 0), 0);
-         }},
-        {"invalid UTF-8 is kept byte for byte",
-         [] {
-             return std::string(
-                 "[Config]\r\nSound=\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x90\x28\xbc.wav\r\n[\xff\xfe]"
-                 "\r\n\x80=\x81\r\n");
-         },
-         [](const TSettingsFile& f) {
-             EXPECT_EQ(f.ReadString("Config", "Sound", ""),
-                       "\xc3\x28\xa0\xa1\xe2\x28\xa1\xf0\x90\x28\xbc.wav");
-             EXPECT_EQ(f.ReadString("\xff\xfe", "\x80", ""), "\x81");
-         }},
-        {"CR-only line ends",
-         [] { return std::string("[Alarm0]\rMin=5\rSec=7\r\r[Config]\rSound=s.wav\r"); },
-         [](const TSettingsFile& f) {
-             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 0), 5);
-             EXPECT_EQ(f.ReadInteger("Alarm0", "Sec", 0), 7);
-             EXPECT_EQ(f.ReadString("Config", "Sound", ""), "s.wav");
-         }},
-        {"numbers of 10,000 digits give the default",
-         [&] {
-             return "[Alarm0]\r\nMin=" + digits + "\r\nSec=-" + digits + "\r\nChk=$" + digits +
-                    "\r\n";
-         },
-         [&](const TSettingsFile& f) {
-             EXPECT_EQ(f.ReadInteger("Alarm0", "Min", 3), 3);
-             EXPECT_EQ(f.ReadInteger("Alarm0", "Sec", 4), 4);
-             EXPECT_FALSE(f.ReadBool("Alarm0", "Chk", false));
-             EXPECT_EQ(f.ReadString("Alarm0", "Min", ""), digits);
          }},
     };
     TempFolder dir;
@@ -117,23 +85,52 @@ TEST(ReliabilitySettingsFile, HostileFilesLoadInBoundedTimeAndReadAsTheGrammarSa
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path, c.bytes());
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            TSettingsFile file = platform::openSettings(path.string());
-            c.check(file);
-            // What the program does with it: its own writes, and a save that loads back the same.
-            file.WriteInteger("Window", "Left", 100);
-            file.WriteString("Config", "Sound", "chimes.wav");
-            platform::saveSettings(file);
-            const std::string saved = readFile(path);
-            EXPECT_EQ(saved, file.serialize());
-            EXPECT_EQ(platform::openSettings(path.string()).serialize(), saved);
-        }
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_LT(seconds, 30.0);
-        std::printf("%s: %.2f s\n", c.name, seconds);
+        TSettingsFile file = platform::openSettings(path.string());
+        c.check(file);
+        // What the program does with it: its own writes, and a save that loads back the same.
+        file.WriteInteger("Window", "Left", 100);
+        file.WriteString("Config", "Sound", "chimes.wav");
+        platform::saveSettings(file);
+        const std::string saved = readFile(path);
+        EXPECT_EQ(saved, file.serialize());
+        EXPECT_EQ(platform::openSettings(path.string()).serialize(), saved);
     }
+}
+
+// CPU time of this thread, which does not run on while other processes have the CPU. No count
+// of the work done exists that is the same on every machine: instruction counters are missing
+// on many virtual machines.
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The least CPU time of a few runs of what the program does with a file: load it, read and
+// write a key, and make the bytes to save.
+double cpuSecondsToUse(const std::string& bytes, int runs) {
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const double t0 = threadCpuSeconds();
+        TSettingsFile file = TSettingsFile::fromBytes("unused.ini", bytes);
+        EXPECT_EQ(file.ReadInteger("Alarm0", "Min", 0), 5);
+        file.WriteInteger("Window", "Left", 100);
+        EXPECT_GT(file.serialize().size(), bytes.size());
+        best = std::min(best, threadCpuSeconds() - t0);
+    }
+    return best;
+}
+
+// Ten times the sections cost about ten times the work when loading is linear, and a hundred
+// times when it is quadratic (a section looked for among all those before it, say). The bound
+// leaves room for caches, the allocator and a busy machine, and still catches that.
+TEST(ReliabilitySettingsFile, TheWorkOfAFileGrowsInLineWithItsSections) {
+    const int fewer = kSanitized ? 10'000 : 100'000;
+    const double small = cpuSecondsToUse(manySections(fewer), 3);
+    const double large = cpuSecondsToUse(manySections(10 * fewer), 2);
+    std::printf("%d sections: %.3f s of CPU, %d sections: %.3f s, ratio %.1f\n", fewer, small,
+                10 * fewer, large, large / small);
+    EXPECT_LT(large / small, 40.0);
 }
 
 pid_t spawn(const std::function<void()>& body) {

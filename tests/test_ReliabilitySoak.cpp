@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <QProcess>
 #include <QTest>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "fakes/Form1Fixture.h"
+#include "support/ChildTest.h"
 
 namespace {
 
@@ -70,8 +70,6 @@ protected:
 // Dropped through a volatile global, so that the compiler keeps the allocation.
 char* volatile planted = nullptr;
 
-bool isChild(const char* mode) { return qEnvironmentVariable("TOCALET_SOAK_CHILD") == mode; }
-
 TEST_F(Soak, AWeekFiresEveryAlarmOfEveryHourWithFlatMemory) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers' run soaks a shorter time in a child";
     const auto t0 = std::chrono::steady_clock::now();
@@ -90,58 +88,49 @@ TEST_F(Soak, AWeekFiresEveryAlarmOfEveryHourWithFlatMemory) {
         << "resident memory still grew in the second half";
 }
 
-// Run by the test below in a child process; the leak checker reports at the child's exit.
-TEST_F(Soak, Child) {
-    if (!isChild("soak") && !isChild("canary")) GTEST_SKIP() << "runs as a child of SoakLeakCheck";
-    run(isChild("soak") ? 12 : 1);
-    EXPECT_EQ(sound.played.size(),
-              static_cast<std::size_t>((isChild("soak") ? 12 : 1) * kAlarmsPerHour));
-    if (isChild("canary")) {
+// Half a day, and an hour with a planted leak, each run by the test below in a child process;
+// the leak checker reports at the child's exit.
+class HalfADayChild : public Soak {
+    void TestBody() override {
+        run(12);
+        EXPECT_EQ(sound.played.size(), static_cast<std::size_t>(12 * kAlarmsPerHour));
+    }
+};
+[[maybe_unused]] const bool kHalfADay =
+    support::registerChildTest<Soak>("SoakChild", "HalfADay", [] { return new HalfADayChild; });
+
+class PlantedLeakChild : public Soak {
+    void TestBody() override {
+        run(1);
+        EXPECT_EQ(sound.played.size(), static_cast<std::size_t>(kAlarmsPerHour));
         planted = new char[4096];
         planted = nullptr;
     }
-}
-
-struct ChildRun {
-    int exitCode = -1;
-    QString output;
 };
+[[maybe_unused]] const bool kPlantedLeak = support::registerChildTest<Soak>(
+    "SoakChild", "PlantedLeak", [] { return new PlantedLeakChild; });
 
-ChildRun runChild(const char* mode) {
+support::ChildRun runChild(const char* test) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TOCALET_SOAK_CHILD"), QString::fromLatin1(mode));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
     env.insert(QStringLiteral("LSAN_OPTIONS"),
                QStringLiteral("suppressions=%1:print_suppressions=0").arg(LSAN_SUPPRESSIONS));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Soak.Child"});
-    ChildRun run;
-    if (!child.waitForFinished(240000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    run.output = QString::fromUtf8(child.readAll());
-    if (child.exitStatus() == QProcess::NormalExit) run.exitCode = child.exitCode();
-    return run;
+    return support::runChildTest(QStringLiteral("SoakChild.") + test, env, 240000);
 }
 
 TEST(SoakLeakCheck, HalfADayLeaksNothingAndAPlantedLeakIsSeen) {
     if (!kSanitized) GTEST_SKIP() << "the leak checker comes with the sanitizers' build";
-    const ChildRun soak = runChild("soak");
-    EXPECT_EQ(soak.exitCode, 0) << soak.output.toStdString();
-    EXPECT_FALSE(soak.output.contains(QStringLiteral("LeakSanitizer")))
-        << soak.output.toStdString();
-    EXPECT_TRUE(soak.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        << soak.output.toStdString();
+    const support::ChildRun soak = runChild("HalfADay");
+    const std::string soakOutput = soak.output.toStdString();
+    EXPECT_TRUE(support::passedAlone(soak)) << soakOutput;
+    EXPECT_FALSE(soak.output.contains("LeakSanitizer")) << soakOutput;
 
-    const ChildRun canary = runChild("canary");
+    const support::ChildRun canary = runChild("PlantedLeak");
+    const std::string canaryOutput = canary.output.toStdString();
+    EXPECT_TRUE(canary.ended) << canaryOutput;
     EXPECT_NE(canary.exitCode, 0);
-    EXPECT_TRUE(canary.output.contains(QStringLiteral("detected memory leaks")))
-        << canary.output.toStdString();
-    EXPECT_TRUE(canary.output.contains(QStringLiteral("4096 byte(s) leaked")))
-        << canary.output.toStdString();
+    EXPECT_TRUE(canary.output.contains("detected memory leaks")) << canaryOutput;
+    EXPECT_TRUE(canary.output.contains("4096 byte(s) leaked")) << canaryOutput;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "support/ReliabilityProgram.h"
+#include "support/RealProgram.h"
 
 namespace {
 
@@ -46,11 +46,7 @@ public:
                        "--load=module-null-sink sink_name=reliability_null norewinds=1",
                        "--load=module-native-protocol-unix auth-anonymous=1"});
         if (!server_.waitForStarted(5000)) return false;
-        for (int i = 0; i < 100; ++i) {
-            if (pactl({"info"}).exitCode == 0) return watch();
-            QTest::qWait(50);
-        }
-        return false;
+        return RealProgram::waitFor([&] { return pactl({"info"}) == 0; }, 5000) && watch();
     }
 
     // Dies as a crashed server does, leaving its socket file behind.
@@ -69,25 +65,15 @@ public:
     }
 
 private:
-    struct Result {
-        int exitCode = -1;
-    };
-    Result pactl(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& kv : clientEnvironment())
-            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("pactl"), args);
-        if (!p.waitForFinished(3000)) p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1};
+    int pactl(const QStringList& args) {
+        support::ChildOptions options;
+        options.env = support::environmentWith(clientEnvironment());
+        options.timeoutMs = 3000;
+        return support::runChild(QStringLiteral("pactl"), args, options).exitCode;
     }
     bool watch() {
         log_.clear();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& kv : clientEnvironment())
-            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        events_.setProcessEnvironment(env);
+        events_.setProcessEnvironment(support::environmentWith(clientEnvironment()));
         events_.start(QStringLiteral("pactl"), {"subscribe"});
         return events_.waitForStarted(3000);
     }
@@ -120,7 +106,7 @@ private:
 };
 
 TEST(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBeepsMeanwhile) {
-    RELIABILITY_REQUIRE_DISPLAY();
+    REQUIRE_DISPLAY();
     for (const char* tool : {"pulseaudio", "pactl"}) {
         if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) continue;
         if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1") FAIL() << tool << " is missing";
@@ -131,50 +117,46 @@ TEST(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBeeps
     Bells bells;
     ASSERT_TRUE(bells.start());
 
-    FaultedProgram p;
-    {
-        QFile ini(p.settingsPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(
-            "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=3\nChk=1\n"
-            "[Alarm2]\nMin=0\nSec=5\nChk=1\n[Alarm3]\nMin=0\nSec=7\nChk=1\n");
-    }
-    ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), server.clientEnvironment()));
-    const auto main = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 15000);
-    ASSERT_TRUE(main.has_value());
-    QTest::qWait(150);
-    FaultedProgram::click(*main, kStartX, kStartY);
+    RealProgram p;
+    p.writeSettings(
+        "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=3\nChk=1\n"
+        "[Alarm2]\nMin=0\nSec=5\nChk=1\n[Alarm3]\nMin=0\nSec=7\nChk=1\n");
+    ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), server.clientEnvironment()));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const QString main = p.window();
+    RealProgram::click(main, kStartX, kStartY);
     auto shows = [&](const char* count) {
-        return FaultedProgram::waitFor(
-            [&] {
-                return FaultedProgram::title(*main) == QString::fromLatin1(count) + " - Tocalet";
-            },
+        return RealProgram::waitFor(
+            [&] { return RealProgram::title(main) == QString::fromLatin1(count) + " - Tocalet"; },
             4000);
     };
 
     ASSERT_TRUE(shows("00:01"));
-    EXPECT_TRUE(FaultedProgram::waitFor([&] { return server.streams() == 1; }, 2000))
+    EXPECT_TRUE(RealProgram::waitFor([&] { return server.streams() == 1; }, 2000))
         << "the first alarm did not play";
     const int bellsBefore = bells.count();
     server.kill();
 
     ASSERT_TRUE(shows("00:03")) << "the count stopped after the server went";
-    EXPECT_TRUE(FaultedProgram::waitFor([&] { return bells.count() > bellsBefore; }, 2000))
+    EXPECT_TRUE(RealProgram::waitFor([&] { return bells.count() > bellsBefore; }, 2000))
         << "no beep while the server was gone";
 
     ASSERT_TRUE(server.start());
     const int bellsAfterRestart = bells.count();
     ASSERT_TRUE(shows("00:05")) << "the count stopped after the server came back";
     // A fresh server: whatever sounded, the alarm was not silent.
-    EXPECT_TRUE(FaultedProgram::waitFor(
+    EXPECT_TRUE(RealProgram::waitFor(
         [&] { return server.streams() > 0 || bells.count() > bellsAfterRestart; }, 2000))
         << "the alarm after the server came back was silent";
+    const int heardBeforeLast = server.streams() + bells.count();
     ASSERT_TRUE(shows("00:07"));
-    QTest::qWait(1000);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return server.streams() + bells.count() > heardBeforeLast; }, 2000))
+        << "the last alarm was silent";
     std::printf("after the server came back: %d new streams, %d beeps\n", server.streams(),
                 bells.count() - bellsAfterRestart);
 
-    FaultedProgram::closeByWindowManager(*main);
+    RealProgram::closeWindow(main);
     EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
 }
 

@@ -31,6 +31,8 @@ TEST(ParseIniInteger, AcceptsOnlyTheIntegerGrammar) {
         {"nothing may follow", "42 ", std::nullopt},
         {"spaces before a hex prefix", "  $1e", 30},
         {"ten thousand digits do not overflow", manyDigits, std::nullopt},
+        {"ten thousand digits after a sign", "-" + manyDigits, std::nullopt},
+        {"ten thousand hex digits", "$" + manyDigits, std::nullopt},
         {"leading zeros count for nothing", manyZeros, 7},
         {"hex digits after 0x only", "0x1G", std::nullopt},
         {"eight hex digits after 0X", "0XffffFFFF", -1},
@@ -148,6 +150,8 @@ TEST(SettingsFileRead, LoadingAndLookup) {
          "/home/ユーザー/音.wav"},
         {"invalid UTF-8 is kept", "[Config]\r\nSound=\xff\xfe\x80\xc3.wav\r\n", "Config", "Sound",
          "\xff\xfe\x80\xc3.wav"},
+        {"invalid UTF-8 in names is kept", "[\xff\xfe]\r\n\x80=\x81\r\n", "\xff\xfe", "\x80",
+         "\x81"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/SoundPlayer.h"
+#include "support/ChildTest.h"
 
 namespace {
 
@@ -32,20 +33,15 @@ std::string besideExe(const char* name) {
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return support::waitFor(done, timeoutMs, 10);
 }
 
 // One figure from sox's "stat" report of file after the given effects; -1 when sox fails.
 double soxStat(const QString& file, const QStringList& effects, const QString& figure) {
-    QProcess sox;
-    sox.start("sox", QStringList{file, "-n"} + effects + QStringList{"stat"});
-    if (!sox.waitForFinished(10000) || sox.exitCode() != 0) return -1;
-    const QString report = QString::fromUtf8(sox.readAllStandardError());
+    const support::ChildRun sox =
+        support::runChild("sox", QStringList{file, "-n"} + effects + QStringList{"stat"});
+    if (sox.exitCode != 0) return -1;
+    const QString report = QString::fromUtf8(sox.errors);
     const QRegularExpression line("^" + QRegularExpression::escape(figure) + ":\\s*([0-9.]+)",
                                   QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = line.match(report);
@@ -100,8 +96,16 @@ protected:
         recorder.start("parecord", {"--latency-msec=20", "--device=" + sink_ + ".monitor",
                                     "--file-format=wav", file});
         EXPECT_TRUE(recorder.waitForStarted(5000)) << "parecord did not start";
-        // parecord needs a moment to connect; the silence before the sound is measured away.
-        QTest::qWait(400);
+        // It records once the server lists its stream; the silence before the sound is
+        // measured away.
+        const QString stream =
+            QStringLiteral("application.process.id = \"%1\"").arg(recorder.processId());
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return support::runTool("pactl", {"list", "source-outputs"}).contains(stream);
+            },
+            5000))
+            << "parecord did not connect";
         EXPECT_EQ(recorder.state(), QProcess::Running) << recorder.readAllStandardError().data();
 
         QElapsedTimer clock;
@@ -248,15 +252,8 @@ TEST_F(SoundPlayerRecording, SameSoundAgainStartsOver) {
     EXPECT_GT(rmsAfterOnset(rec, 1.6, 0.4), kLoud);
 }
 
-// The child processes below start with Qt's audio state untouched. TOCALET_SOUND_CHILD names
-// the child test to run; run directly, the child tests skip.
-struct ChildRun {
-    bool ended = false;
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    std::string output;
-};
-
+// The child tests below start with Qt's audio state untouched, each in a process that the
+// test named in it prepares.
 QProcessEnvironment environmentWithoutServer(const QString& runtimeDir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "DISPLAY"}) env.remove(name);
@@ -266,51 +263,35 @@ QProcessEnvironment environmentWithoutServer(const QString& runtimeDir) {
     return env;
 }
 
-ChildRun runChild(const char* test, QProcessEnvironment env,
-                  const QString& program = QCoreApplication::applicationFilePath()) {
-    env.insert("TOCALET_SOUND_CHILD", test);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(program, {QString("--gtest_filter=SoundPlayerChild.") + test});
-    ChildRun run;
-    if (!child.waitForStarted(5000)) return run;
-    run.ended = waitUntil([&] { return child.state() == QProcess::NotRunning; }, 20000);
-    if (!run.ended) {
-        child.kill();
-        child.waitForFinished(5000);
+support::ChildRun runChild(const char* test, const QProcessEnvironment& env,
+                           const QString& program = {}) {
+    return support::runChildTest(QStringLiteral("SoundPlayerChild.") + test, env, 20000, program);
+}
+
+void expectCleanPass(const support::ChildRun& run) {
+    EXPECT_TRUE(run.ended) << "the child hung:\n" << run.output.toStdString();
+    EXPECT_TRUE(support::passedAlone(run)) << run.output.toStdString();
+}
+
+class BeepsWithoutAServerChild : public ::testing::Test {
+    void TestBody() override {
+        Played played;
+        platform::SoundPlayer player(exePath());
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+
+        QElapsedTimer clock;
+        clock.start();
+        player.play("chimes.wav");
+        player.play("no-such-sound.wav");
+        EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
+        QTest::qWait(300);
+        player.play("chimes.wav");
+
+        EXPECT_EQ(played, Played(3, "beep"));
     }
-    run.exitCode = child.exitCode();
-    run.exitStatus = child.exitStatus();
-    run.output = child.readAll().toStdString();
-    return run;
-}
-
-void expectCleanPass(const ChildRun& run) {
-    EXPECT_TRUE(run.ended) << "the child hung:\n" << run.output;
-    EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.output.find("[  PASSED  ] 1 test.") != std::string::npos) << run.output;
-}
-
-bool isChild(const char* test) { return qEnvironmentVariable("TOCALET_SOUND_CHILD") == test; }
-
-TEST(SoundPlayerChild, BeepsWithoutAServer) {
-    if (!isChild("BeepsWithoutAServer")) GTEST_SKIP() << "runs as a child of SoundPlayerNoServer";
-    Played played;
-    platform::SoundPlayer player(exePath());
-    player.onPlay = [&](const std::string& file) { played.push_back(file); };
-
-    QElapsedTimer clock;
-    clock.start();
-    player.play("chimes.wav");
-    player.play("no-such-sound.wav");
-    EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
-    QTest::qWait(300);
-    player.play("chimes.wav");
-
-    EXPECT_EQ(played, Played(3, "beep"));
-}
+};
+[[maybe_unused]] const bool kBeepsWithoutAServer = support::registerChildTest<::testing::Test>(
+    "SoundPlayerChild", "BeepsWithoutAServer", [] { return new BeepsWithoutAServerChild; });
 
 // A unix socket file that nobody listens on, as a crashed server leaves behind.
 bool makeStaleSocket(const QString& path) {
@@ -367,26 +348,30 @@ TEST(SoundPlayerNoServer, BeepsAndExitsCleanly) {
     }
 }
 
-TEST(SoundPlayerChild, FollowsTheServerComingAndGoing) {
-    if (!isChild("FollowsTheServerComingAndGoing"))
-        GTEST_SKIP() << "runs as a child of SoundPlayerRecording.FollowsTheServerComingAndGoing";
-    Played played;
-    platform::SoundPlayer player(exePath());
-    player.onPlay = [&](const std::string& file) { played.push_back(file); };
-    // The server "starts" and "stops" as its socket appears and goes where this process looks.
-    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
+class FollowsTheServerComingAndGoingChild : public ::testing::Test {
+    void TestBody() override {
+        Played played;
+        platform::SoundPlayer player(exePath());
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+        // The server "starts" and "stops" as its socket appears and goes where this process looks.
+        const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
 
-    player.play("chimes.wav");
-    QTest::qWait(100);
-    ASSERT_TRUE(QFile::link(qEnvironmentVariable("TOCALET_SOUND_SERVER_SOCKET"), socket));
-    player.play("chimes.wav");
-    QTest::qWait(1800);
-    ASSERT_TRUE(QFile::remove(socket));
-    player.play("chimes.wav");
-    QTest::qWait(100);
+        player.play("chimes.wav");
+        QTest::qWait(100);
+        ASSERT_TRUE(QFile::link(qEnvironmentVariable("TOCALET_SOUND_SERVER_SOCKET"), socket));
+        player.play("chimes.wav");
+        QTest::qWait(1800);
+        ASSERT_TRUE(QFile::remove(socket));
+        player.play("chimes.wav");
+        QTest::qWait(100);
 
-    EXPECT_EQ(played, (Played{"beep", besideExe("chimes.wav"), "beep"}));
-}
+        EXPECT_EQ(played, (Played{"beep", besideExe("chimes.wav"), "beep"}));
+    }
+};
+[[maybe_unused]] const bool kFollowsTheServerComingAndGoing =
+    support::registerChildTest<::testing::Test>(
+        "SoundPlayerChild", "FollowsTheServerComingAndGoing",
+        [] { return new FollowsTheServerComingAndGoingChild; });
 
 TEST_F(SoundPlayerRecording, FollowsTheServerComingAndGoing) {
     const auto sockets = platform::pulseServerSockets(platform::pulseEnvironmentFromProcess());
@@ -397,7 +382,7 @@ TEST_F(SoundPlayerRecording, FollowsTheServerComingAndGoing) {
     QProcessEnvironment env = environmentWithoutServer(runtime.path());
     env.insert("TOCALET_SOUND_SERVER_SOCKET", QString::fromStdString(sockets->front()));
 
-    ChildRun run;
+    support::ChildRun run;
     const QString rec =
         record([&] { run = runChild("FollowsTheServerComingAndGoing", env); }, 2500);
 
@@ -405,16 +390,18 @@ TEST_F(SoundPlayerRecording, FollowsTheServerComingAndGoing) {
     EXPECT_GT(loudSpan(rec), 1.2) << "the chimes sounded";
 }
 
-TEST(SoundPlayerChild, BeepsWithoutItsModule) {
-    if (!isChild("BeepsWithoutItsModule"))
-        GTEST_SKIP() << "runs as a child of SoundPlayerRecording.WithoutItsModuleItBeeps";
-    Played played;
-    platform::SoundPlayer player(exePath());
-    player.onPlay = [&](const std::string& file) { played.push_back(file); };
-    player.play("chimes.wav");
-    player.play("chimes.wav");
-    EXPECT_EQ(played, Played(2, "beep"));
-}
+class BeepsWithoutItsModuleChild : public ::testing::Test {
+    void TestBody() override {
+        Played played;
+        platform::SoundPlayer player(exePath());
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+        player.play("chimes.wav");
+        player.play("chimes.wav");
+        EXPECT_EQ(played, Played(2, "beep"));
+    }
+};
+[[maybe_unused]] const bool kBeepsWithoutItsModule = support::registerChildTest<::testing::Test>(
+    "SoundPlayerChild", "BeepsWithoutItsModule", [] { return new BeepsWithoutItsModuleChild; });
 
 // A copy of the program without the sound module beside it: a server is there, yet the alarms
 // beep, and the reason is told once.
@@ -427,14 +414,12 @@ TEST_F(SoundPlayerRecording, WithoutItsModuleItBeeps) {
     ASSERT_TRUE(
         QFile::copy(QString::fromStdString(besideExe("chimes.wav")), copy.filePath("chimes.wav")));
 
-    const ChildRun run =
+    const support::ChildRun run =
         runChild("BeepsWithoutItsModule", QProcessEnvironment::systemEnvironment(), program);
 
     expectCleanPass(run);
-    const std::string told = "no sound module, so alarms beep: tocalet-sound.so not found";
-    const auto first = run.output.find(told);
-    EXPECT_NE(first, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(told, first + 1), std::string::npos) << "told once";
+    const QByteArray told = "no sound module, so alarms beep: tocalet-sound.so not found";
+    EXPECT_EQ(run.output.count(told), 1) << run.output.toStdString();
 }
 
 }  // namespace

@@ -63,13 +63,14 @@ TEST_F(Options, OkWhileRunningTakesTheNewAlarmsAtOnceAndKeepsTheCount) {
     EXPECT_EQ(f.ui.ProgressBar0->value(), 101);
     EXPECT_EQ(f.barColor(), core::clNavy);
     EXPECT_NE(f.ui.Label1->x(), labelBefore);
-    EXPECT_TRUE(readSettings().contains("[Alarm1]\r\nMin=2\r\nSec=0\r\nChk=0\r\n"));
+    EXPECT_TRUE(
+        readSettings().value_or(QByteArray()).contains("[Alarm1]\r\nMin=2\r\nSec=0\r\nChk=0\r\n"));
 }
 
 TEST_F(Options, CancelChangesNothing) {
     writeSettings("[Alarm0]\nMin=5\nSec=0\n");
     auto& f = create();
-    const QByteArray before = readSettings();
+    const auto before = readSettings();
     const int max = f.ui.ProgressBar0->maximum();
     openOptions(f, [&](ui::TForm2& dialog) {
         dialog.ui.seMin0->setValue(9);

@@ -117,7 +117,7 @@ namespace {
 TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
     auto& f = create();
     f.SaveForSessionEnd();
-    EXPECT_TRUE(readSettings().startsWith("[Window]\r\nLeft=100\r\n"));
+    EXPECT_TRUE(readSettings().value_or(QByteArray()).startsWith("[Window]\r\nLeft=100\r\n"));
 
     QFile blocker(dir.filePath(QStringLiteral("bin")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -26,6 +26,7 @@
 #include "fakes/ErrorBoxProbe.h"
 #include "fakes/FakeHelpEngine.h"
 #include "fakes/FakeSoundPlayer.h"
+#include "support/SettingsFiles.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
 #include "ui/QtFileDialog.h"
@@ -60,13 +61,13 @@ QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // The executable lies in a fresh temporary folder, so its settings file belongs to the test.
 // Public, so that the steps in the case tables can reach the dialog.
-class Form2Test : public ::testing::Test {
+class Form2Test : public ::testing::Test, public support::ProgramFolder {
 public:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     ui::TServices services() {
         ui::TServices s;
-        s.exePath = dir.filePath(QStringLiteral("Tocalet")).toStdString();
+        s.exePath = exePath().toStdString();
         s.sound = &sound;
         s.help = &help;
         s.fileDialog = &files;
@@ -78,19 +79,7 @@ public:
         return *form;
     }
 
-    QString settingsPath() const { return dir.filePath(QStringLiteral("Tocalet.ini")); }
     QString helpPath() const { return dir.filePath(QStringLiteral("Tocalet.hlp")); }
-
-    void writeSettings(const QByteArray& bytes) {
-        QFile f(settingsPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    std::optional<QByteArray> readSettings() const {
-        QFile f(settingsPath());
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        return f.readAll();
-    }
 
     // Shows the dialog modally and runs whileOpen in its loop once it is active; gives the modal
     // result. A dialog still open after 10 s is ended with -1, so a test fails instead of hanging.
@@ -128,7 +117,6 @@ public:
             [](const ui::HelpRequest& r) { return r.command == ui::THelpCommand::Quit; }));
     }
 
-    QTemporaryDir dir;
     FakeSoundPlayer sound;
     FakeHelpEngine engine;
     ui::THelp help{engine};

@@ -33,7 +33,8 @@ TEST(AboutBox, ShowsTheDesignedTextsAndLayout) {
     EXPECT_EQ(box.objectName(), QStringLiteral("AboutBox"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(box.ui.ProductName->text(), QStringLiteral("Tocalet"));
-    EXPECT_EQ(box.ui.Version->text(), QStringLiteral("Version:1.0"));
+    // The project's major and minor version, as the build knows them.
+    EXPECT_EQ(box.ui.Version->text(), QStringLiteral("Version:" TOCALET_MAJOR_MINOR));
     EXPECT_EQ(box.ui.OKButton->text(), QStringLiteral("OK"));
     for (const QLabel* line : {box.ui.Copyright, box.ui.Comments}) {
         EXPECT_FALSE(line->text().isEmpty());

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "fakes/FakeClock.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeTickTimer.h"
+#include "support/SettingsFiles.h"
 #include "ui/Unit1.h"
 
 // The real main window with a fake clock and ticks the test delivers. The executable path
 // lies in a fresh temporary folder, so files beside it belong to this test alone.
-class Form1Fixture : public ::testing::Test {
+class Form1Fixture : public ::testing::Test, public support::ProgramFolder {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -33,26 +32,12 @@ protected:
         return *form;
     }
 
-    QString exePath() const { return dir.filePath(QStringLiteral("Tocalet")); }
-
-    void writeSettings(const QByteArray& bytes) {
-        QFile f(settingsPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray readSettings() const {
-        QFile f(settingsPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QString settingsPath() const { return dir.filePath(QStringLiteral("Tocalet.ini")); }
-
     // One tick, delivered the given milliseconds after the previous event.
     void tickAfter(double ms) {
         clock.advanceMs(ms);
         timer.fire();
     }
 
-    QTemporaryDir dir;
     FakeClock clock;
     FakeTickTimer timer;
     FakeSoundPlayer sound;

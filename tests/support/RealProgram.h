@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,15 +10,17 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <optional>
 #include <utility>
 
+#include "support/SettingsFiles.h"
 #include "support/Tools.h"
 
-// Runs a copy of the built program in a temporary folder on the X server of $DISPLAY, so that
-// its settings file and anything beside it belong to the test. Drives it with xdotool and reads
-// it with xprop, from outside, as the window manager sees it.
+// A copy of the built program, in a folder of its own that every user may enter, on the X
+// server of $DISPLAY: its settings file and anything beside it belong to the test. It is
+// started through a shell line, which can put it under another user, a mount namespace or a
+// preloaded library, and which records the program's id and exit code. The windows are found
+// and driven from outside with xdotool, xprop and wmctrl, as the window manager sees them.
 class RealProgram {
 public:
     // Skips the test without a display, unless the test command demands one.
@@ -29,80 +32,172 @@ public:
     }
 
     RealProgram() {
-        const QString copy = folder();
+        QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeOther |
+                                               QFile::ReadOther | QFile::ExeGroup |
+                                               QFile::ReadGroup);
+        QDir(dir_.path()).mkdir(QStringLiteral("app"));
         // Everything the program finds beside itself comes along (sounds, help, sound module).
         QDir bin(QCoreApplication::applicationDirPath());
-        const QStringList companions =
-            bin.entryList({QStringLiteral("*.wav"), QStringLiteral("*.hlp"),
-                           QStringLiteral("*.qch"), QStringLiteral("*.so")},
-                          QDir::Files);
-        for (const QString& name : companions) QFile::copy(bin.filePath(name), copy + "/" + name);
+        for (const QString& name : bin.entryList({QStringLiteral("*.wav"), QStringLiteral("*.hlp"),
+                                                  QStringLiteral("*.qch"), QStringLiteral("*.so")},
+                                                 QDir::Files))
+            QFile::copy(bin.filePath(name), folder() + "/" + name);
         QFile::copy(builtProgram(), exePath());
-        QFile::setPermissions(exePath(), QFile::permissions(builtProgram()));
     }
 
     ~RealProgram() { stop(); }
 
-    QString folder() const { return dir_.path(); }
-    QString exePath() const { return dir_.filePath(QStringLiteral("Tocalet")); }
-    QString settingsPath() const { return dir_.filePath(QStringLiteral("Tocalet.ini")); }
+    // The program's folder; the settings file lies beside the program in it.
+    QString folder() const { return dir_.filePath(QStringLiteral("app")); }
+    QString exePath() const { return folder() + QStringLiteral("/Tocalet"); }
+    QString settingsPath() const { return folder() + QStringLiteral("/Tocalet.ini"); }
+    // A place for the shell line's own files, outside the program's folder.
+    QString scratch() const { return dir_.path(); }
 
+    void writeSettings(const QByteArray& bytes) const { support::writeFile(settingsPath(), bytes); }
+    std::optional<QByteArray> readSettings() const { return support::readFile(settingsPath()); }
+
+    // Starts the program as it is and waits for its main window and that window's frame.
     bool start(const QStringList& extraEnv = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        for (const QString& kv : extraEnv) {
-            const auto eq = kv.indexOf('=');
-            env.insert(kv.left(eq), kv.mid(eq + 1));
-        }
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(exePath(), {});
-        if (!process_.waitForStarted(5000)) return false;
-        const auto id = waitFor([&] { return findWindow(QStringLiteral(" - Tocalet$")); }, 10000);
+        return launch(QStringLiteral("run_program \"$PROGRAM\""), extraEnv) && waitForMainWindow();
+    }
+
+    // Runs `sh -c line` (under the wrapper command, if any) and gives once the program has
+    // started. The line starts the program with `run_program COMMAND...` (defined here), which
+    // records the program's id, waits for it and records its exit code; $PROGRAM names the copy
+    // and $SCRATCH the place for other files.
+    bool launch(const QString& line, const QStringList& extraEnv = {},
+                const QStringList& wrapper = {}) {
+        stop();
+        QFile::remove(pidFile());
+        QFile::remove(rcFile());
+        window_.clear();
+        QProcessEnvironment env =
+            support::environmentWith({QStringLiteral("QT_QPA_PLATFORM=xcb"), "PROGRAM=" + exePath(),
+                                      "SCRATCH=" + scratch()});
+        env = support::environmentWith(extraEnv, env);
+        const QString script = QStringLiteral(
+                                   "run_program() { \"$@\" & echo $! >\"$SCRATCH/pid\"; wait $!; "
+                                   "echo $? >\"$SCRATCH/rc\"; }\n") +
+                               line;
+        QStringList args = wrapper;
+        args << QStringLiteral("sh") << QStringLiteral("-c") << script;
+        shell_.setProcessEnvironment(env);
+        shell_.setProcessChannelMode(QProcess::ForwardedChannels);
+        shell_.start(args.takeFirst(), args);
+        if (!shell_.waitForStarted(5000)) return false;
+        pid_ = waitFor(
+                   [&]() -> std::optional<qint64> {
+                       const auto text = support::readFile(pidFile());
+                       bool ok = false;
+                       const qint64 pid = text ? text->trimmed().toLongLong(&ok) : 0;
+                       return ok ? std::optional(pid) : std::nullopt;
+                   },
+                   5000)
+                   .value_or(0);
+        return pid_ > 0;
+    }
+
+    // Waits for the main window and its frame, and keeps it as window().
+    bool waitForMainWindow(int timeoutMs = 15000) {
+        const auto id = waitFor([&] { return mainWindow(); }, timeoutMs);
         if (!id) {
-            ADD_FAILURE() << "no window; running: " << (process_.state() == QProcess::Running)
-                          << " exit " << process_.exitCode() << "/" << process_.exitStatus()
-                          << " windows of the process: "
+            ADD_FAILURE() << "no main window; running: " << running()
+                          << "; windows of the process: "
                           << run(QStringLiteral("xdotool"),
-                                 {"search", "--pid", QString::number(pid()), "--name", "."})
+                                 {"search", "--pid", QString::number(pid_), "--name", "."})
                                  .toStdString();
             return false;
         }
         window_ = *id;
-        // Frame margins arrive shortly after mapping.
-        QTest::qWait(150);
-        return true;
+        return waitForFrame(window_);
     }
 
-    // Asks the window manager to close the window, as its close box does; true when the
-    // program ended.
+    // The window manager has framed the window once it tells the frame's extents. Clicks at
+    // client coordinates and outer sizes mean nothing before that.
+    static bool waitForFrame(const QString& id, int timeoutMs = 5000) {
+        const bool framed = waitFor([&] { return frameExtents(id).has_value(); }, timeoutMs);
+        if (!framed) ADD_FAILURE() << "window " << id.toStdString() << " got no frame";
+        return framed;
+    }
+
+    // Left, top, right and bottom as the window manager has set them on the window.
+    static std::optional<QMargins> frameExtents(const QString& id) {
+        static const QRegularExpression four(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+        const auto m = four.match(run(QStringLiteral("xprop"), {"-id", id, "_NET_FRAME_EXTENTS"}));
+        if (!m.hasMatch()) return std::nullopt;
+        return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
+                        m.captured(4).toInt());
+    }
+
+    qint64 pid() const { return pid_; }
+    bool running() const { return pid_ > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(pid_)); }
+
+    // The program's exit code once the shell line has finished, or nullopt.
+    std::optional<int> waitForExit(int timeoutMs) {
+        if (!shell_.waitForFinished(timeoutMs)) return std::nullopt;
+        const auto text = support::readFile(rcFile());
+        if (!text) return std::nullopt;
+        return text->trimmed().toInt();
+    }
+
+    // Asks the window manager to close the main window, as its close box does; true when the
+    // program then ended.
     bool closeByWindowManager(int timeoutMs = 5000) {
-        run(QStringLiteral("wmctrl"), {"-i", "-c", window_});
-        return process_.waitForFinished(timeoutMs);
+        closeWindow(window_);
+        return waitForExit(timeoutMs).has_value();
     }
 
     void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
+        if (shell_.state() == QProcess::NotRunning) return;
+        if (running()) ::kill(static_cast<pid_t>(pid_), SIGTERM);
+        if (!shell_.waitForFinished(3000)) {
+            if (running()) ::kill(static_cast<pid_t>(pid_), SIGKILL);
+            shell_.kill();
+            shell_.waitForFinished(1000);
+        }
     }
 
-    QProcess& process() { return process_; }
+    // The main window, as waitForMainWindow found it.
     const QString& window() const { return window_; }
-    qint64 pid() const { return process_.processId(); }
+
+    // The visible windows of the program, in the order xdotool gives them.
+    QStringList windows() const {
+        return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
+                                               QString::number(pid_), "--name", "."})
+            .split('\n', Qt::SkipEmptyParts);
+    }
 
     // A visible window of the program whose title matches the pattern.
     std::optional<QString> findWindow(const QString& titlePattern) const {
-        const QString ids =
+        const QStringList list =
             run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid",
-                                            QString::number(pid()), "--name", titlePattern});
-        const QStringList list = ids.split('\n', Qt::SkipEmptyParts);
+                                            QString::number(pid_), "--name", titlePattern})
+                .split('\n', Qt::SkipEmptyParts);
         if (list.isEmpty()) return std::nullopt;
         return list.first();
     }
 
-    QString title(const QString& id) const {
+    // A visible window of the program other than those already known.
+    std::optional<QString> newWindow(const QStringList& known) const {
+        for (const QString& id : windows())
+            if (!known.contains(id)) return id;
+        return std::nullopt;
+    }
+
+    // The standard error box is a dialog; the main window is the one window that is not.
+    std::optional<QString> errorBox() const {
+        for (const QString& id : windows())
+            if (isDialog(id)) return id;
+        return std::nullopt;
+    }
+    std::optional<QString> mainWindow() const {
+        for (const QString& id : windows())
+            if (!isDialog(id)) return id;
+        return std::nullopt;
+    }
+
+    static QString title(const QString& id) {
         const QString out = run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_NAME"});
         static const QRegularExpression quoted(QStringLiteral("= \"(.*)\""));
         const auto m = quoted.match(out);
@@ -126,35 +221,50 @@ public:
                 field("Height")};
     }
 
-    // The main window's outer rectangle as the window manager has it: the client plus the
-    // frame extents.
-    QRect outer() const {
-        const QRegularExpression four(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
-        const auto m = four.match(property(QStringLiteral("_NET_FRAME_EXTENTS")));
-        const int l = m.captured(1).toInt(), r = m.captured(2).toInt(), t = m.captured(3).toInt(),
-                  b = m.captured(4).toInt();
-        return clientRect(window_).marginsAdded(QMargins(l, t, r, b));
+    // A window's outer rectangle as the window manager has it: the client plus the frame.
+    static QRect outer(const QString& id) {
+        return clientRect(id).marginsAdded(frameExtents(id).value_or(QMargins()));
     }
+    QRect outer() const { return outer(window_); }
 
-    // Qt's popup menu: an override-redirect window of the program's class, which xdotool's
-    // own visibility filter misses, so its map state is asked for.
-    std::optional<QString> popupMenu() const {
+    // The program's viewable popup menus: override-redirect windows of its class, which
+    // xdotool's own visibility filter misses, so their map state is asked for.
+    QStringList popupMenus() const {
+        QStringList popups;
         const QString ids = run(QStringLiteral("xdotool"), {"search", "--classname", "Tocalet"});
         for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
             if (id == window_) continue;
             const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
             if (info.contains(QStringLiteral("IsViewable")) &&
                 info.contains(QStringLiteral("Override Redirect State: yes")))
-                return id;
+                popups << id;
         }
-        return std::nullopt;
+        return popups;
+    }
+    std::optional<QString> popupMenu() const {
+        const QStringList popups = popupMenus();
+        if (popups.isEmpty()) return std::nullopt;
+        return popups.first();
     }
 
     // Client-relative click, as a user would.
-    void click(int x, int y, int button = 1) const {
-        run(QStringLiteral("xdotool"), {"mousemove", "--window", window_, QString::number(x),
+    static void click(const QString& id, int x, int y, int button = 1) {
+        run(QStringLiteral("xdotool"), {"mousemove", "--window", id, QString::number(x),
                                         QString::number(y), "click", QString::number(button)});
     }
+    void click(int x, int y, int button = 1) const { click(window_, x, y, button); }
+
+    // Keys to the window, made active first, as a user would type them.
+    static void pressKeys(const QString& id, const QStringList& keys) {
+        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", id});
+        run(QStringLiteral("xdotool"), QStringList{"key", "--delay", "60"} + keys);
+    }
+
+    // Answers the error box as a user would: it is the active window, and Return presses OK.
+    static void answer(const QString& box) { pressKeys(box, {QStringLiteral("Return")}); }
+
+    // Asks the window manager to close a window, as its close box does.
+    static void closeWindow(const QString& id) { run(QStringLiteral("wmctrl"), {"-i", "-c", id}); }
 
     static QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) {
         return support::runTool(program, args, timeoutMs);
@@ -162,12 +272,20 @@ public:
 
     template <class F>
     static auto waitFor(F&& probe, int timeoutMs) -> decltype(probe()) {
-        return support::waitFor(std::forward<F>(probe), timeoutMs, 50);
+        return support::waitFor(std::forward<F>(probe), timeoutMs, 25);
     }
 
 private:
+    static bool isDialog(const QString& id) {
+        return run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_WINDOW_TYPE"})
+            .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
+    }
+    QString pidFile() const { return scratch() + QStringLiteral("/pid"); }
+    QString rcFile() const { return scratch() + QStringLiteral("/rc"); }
+
     QTemporaryDir dir_;
-    QProcess process_;
+    QProcess shell_;
+    qint64 pid_ = 0;
     QString window_;
 };
 
