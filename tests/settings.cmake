@@ -13,7 +13,7 @@ gtest_discover_tests(test_CompanionPath)
 
 add_executable(test_SettingsStorage test_SettingsStorage.cpp)
 target_include_directories(test_SettingsStorage PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_SettingsStorage PRIVATE platform GTest::gtest_main)
+target_link_libraries(test_SettingsStorage PRIVATE platform Qt6::Test GTest::gtest_main)
 target_compile_definitions(test_SettingsStorage
                            PRIVATE SETTINGS_SAVE_CHILD="$<TARGET_FILE:settings_save_child>")
 add_dependencies(test_SettingsStorage settings_save_child)

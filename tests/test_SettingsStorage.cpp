@@ -1,11 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +19,7 @@
 
 #include "platform/SettingsStorage.h"
 #include "support/SampleSettings.h"
-
-extern char** environ;
+#include "support/Tools.h"
 
 namespace {
 
@@ -210,36 +209,18 @@ TEST_F(SettingsFileOnDisk, EnsureParentFolderMakesTheMissingFolders) {
 }
 
 struct ChildResult {
-    int exitCode = -1;  // -1 when the child did not exit normally
+    int exitCode = -1;  // -1 when the child did not exit by itself
     std::string output;
 };
 
 ChildResult run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    ChildResult result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) result.output.append(buffer, static_cast<std::size_t>(n));
-        if (n < 0 && errno != EINTR) break;
-    }
-    ::close(fds[0]);
-    if (spawned != 0) return result;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    return result;
+    QStringList rest;
+    for (std::size_t i = 1; i < args.size(); ++i) rest << QFile::decodeName(args[i].c_str());
+    support::ChildOptions options;
+    options.timeoutMs = 60'000;
+    const support::ChildRun child =
+        support::runChild(QFile::decodeName(args.front().c_str()), rest, options);
+    return {child.exitCode, child.output.toStdString()};
 }
 
 TEST_F(SettingsFileOnDisk, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
