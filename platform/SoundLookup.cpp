@@ -12,6 +12,8 @@ namespace platform {
 
 namespace {
 
+constexpr char kSystemSounds[] = "/usr/share/sounds";
+
 std::vector<std::string> splitList(std::string_view text, char delimiter) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -118,6 +120,14 @@ bool isRiffWave(const std::string& path) {
         offset = body + size;
     }
     return false;
+}
+
+std::string browseStartFolder(const std::string& soundDir) {
+    if (!soundDir.empty()) return soundDir;
+    std::error_code error;
+    if (std::filesystem::is_directory(kSystemSounds, error)) return kSystemSounds;
+    const std::string home = environment("HOME");
+    return home.empty() ? "/" : home;
 }
 
 PulseEnvironment pulseEnvironmentFromProcess() {

@@ -34,6 +34,10 @@ std::string resolveSoundFile(const std::string& name, const SoundFolders& folder
 // refused here. Float passes: the effect reports an error for it, which the player handles.
 bool isRiffWave(const std::string& path);
 
+// Where browsing for a sound starts: soundDir while a folder is known, else the system's sounds
+// (/usr/share/sounds) where it has them, else the home folder.
+std::string browseStartFolder(const std::string& soundDir);
+
 // What libpulse reads to find its server.
 struct PulseEnvironment {
     std::string server;         // $PULSE_SERVER

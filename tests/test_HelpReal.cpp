@@ -14,14 +14,14 @@
 #include <optional>
 
 #include "fakes/ErrorBoxProbe.h"
+#include "platform/AssistantHelp.h"
 #include "support/RealProgram.h"
-#include "ui/AssistantHelp.h"
 
 namespace {
 
-using ui::HelpRequest;
-using ui::TAssistantHelp;
-using ui::THelpCommand;
+using platform::HelpRequest;
+using platform::TAssistantHelp;
+using platform::THelpCommand;
 
 const QString kHelpTitle = QStringLiteral("Tocalet ヘルプ");
 const QString kOptionsPage = QStringLiteral("qthelp://org.tocalet.help/doc/options.html");

@@ -3,28 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HelpEngine.h"
+
 namespace ui {
 
-// The four requests the program makes of the help engine.
-enum class THelpCommand {
-    Context,  // show the topic with a context number
-    Quit,     // shut the engine down
-    Finder,   // contents and index
-    Key,      // keyword search
-};
-
-// One request as it reaches the engine.
-struct HelpRequest {
-    THelpCommand command;
-    std::uint32_t data;
-    std::string file;
-};
-
-class IHelpEngine {
-public:
-    virtual ~IHelpEngine() = default;
-    virtual void send(const HelpRequest& request) = 0;
-};
+using platform::HelpRequest;
+using platform::IHelpEngine;
+using platform::THelpCommand;
 
 // The application's help file setting and its help command.
 class THelp {

@@ -1,12 +1,12 @@
 #include <memory>
 
+#include "platform/AssistantHelp.h"
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TickTimer.h"
 #include "platform/TimeSeparator.h"
 #include "ui/Application.h"
-#include "ui/AssistantHelp.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     platform::QtTickTimer timer;
     platform::SoundPlayer sound(exe);
     // The engine outlives the main window, whose destruction asks it to quit.
-    ui::TAssistantHelp helpEngine;
+    platform::TAssistantHelp helpEngine;
     ui::THelp help(helpEngine);
     ui::QtFileDialog files;
     ui::TProgramState state;

@@ -1,12 +1,12 @@
 #include "ui/Unit2.h"
 
-#include <QDir>
 #include <array>
 #include <string>
 #include <utility>
 
 #include "platform/SettingsLocation.h"
 #include "platform/SettingsStorage.h"
+#include "platform/SoundLookup.h"
 #include "settings/SoundPath.h"
 #include "settings/TocaletSettings.h"
 #include "ui/ErrorBox.h"
@@ -20,15 +20,6 @@ namespace ui {
 namespace {
 
 constexpr std::uint32_t kOptionsTopic = 9;
-// Where browsing starts while no folder is known: the system's sounds, if it has them.
-constexpr char kSystemSounds[] = "/usr/share/sounds";
-
-QString browseStartFolder(const std::string& soundDir) {
-    if (!soundDir.empty()) return QString::fromStdString(soundDir);
-    const QString sounds = QString::fromLatin1(kSystemSounds);
-    return QDir(sounds).exists() ? sounds : QDir::homePath();
-}
-
 void sendHelp(const TServices& services, THelpCommand command, std::uint32_t data) {
     if (!services.help) return;
     services.help->HelpFile = platform::helpFilePathFor(services.exePath);
@@ -110,7 +101,7 @@ void TForm2::ComboBox1Change() { splitSound(ui.ComboBox1->text().toStdString());
 
 void TForm2::OpenBtnClick() {
     if (!services_.fileDialog) return;
-    OpenDialog1.InitialDir = browseStartFolder(state_.SoundDir);
+    OpenDialog1.InitialDir = QString::fromStdString(platform::browseStartFolder(state_.SoundDir));
     const auto chosen = services_.fileDialog->openFile(this, OpenDialog1.InitialDir,
                                                        OpenDialog1.FileName, OpenDialog1.Filter);
     if (!chosen) return;

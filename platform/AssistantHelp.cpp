@@ -1,4 +1,4 @@
-#include "ui/AssistantHelp.h"
+#include "platform/AssistantHelp.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
-namespace ui {
+namespace platform {
 
 namespace {
 
@@ -151,4 +151,4 @@ void TAssistantHelp::tell(const QString& text) const {
         showWarning(text);
 }
 
-}  // namespace ui
+}  // namespace platform

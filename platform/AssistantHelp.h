@@ -4,9 +4,9 @@
 #include <QString>
 #include <functional>
 
-#include "ui/Help.h"
+#include "platform/HelpEngine.h"
 
-namespace ui {
+namespace platform {
 
 // The help engine of this platform: Qt Assistant, showing a help collection, driven by the
 // commands of its remote control on its standard input.
@@ -55,4 +55,4 @@ private:
     QString collection_;
 };
 
-}  // namespace ui
+}  // namespace platform
