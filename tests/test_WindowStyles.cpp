@@ -16,8 +16,14 @@ QSize resizeOuter(const RealProgram& p, int w, int h, QSize expected) {
 // Opens the popup over the counter and picks the item at that place in the menu; gives once
 // the menu has closed again.
 void chooseMenuItem(const RealProgram& p, int downs) {
-    p.click(130, 12, 3);
-    ASSERT_TRUE(RealProgram::waitFor([&] { return p.popupMenu(); }, 3000)) << "no popup menu";
+    // A click that comes while the last menu's pointer grab is still being let go goes to that
+    // menu and is lost, as it would be for a user; so it is made again until the menu opens.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        p.click(130, 12, 3);
+        opened = RealProgram::waitFor([&] { return p.popupMenu(); }, 1500).has_value();
+    }
+    ASSERT_TRUE(opened) << "no popup menu";
     QStringList keys{"key", "--delay", "60"};
     for (int i = 0; i < downs; ++i) keys << "Down";
     keys << "Return";
