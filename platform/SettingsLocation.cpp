@@ -1,15 +1,32 @@
 #include "platform/SettingsLocation.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/Environment.h"
+#include "platform/FileRights.h"
 
 namespace platform {
 
 bool pathExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string homeFolder() {
+    const std::string home = environment("HOME");
+    if (home.starts_with('/')) return home;
+    // Without a usable HOME (a service, a stripped environment) the account's own home holds.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return home;
 }
 
 settings::SettingsPlace settingsPlaceFor(std::string_view exe) {
@@ -19,10 +36,14 @@ settings::SettingsPlace settingsPlaceFor(std::string_view exe) {
                                                                : std::string(exe.substr(0, slash));
     settings::SettingsPlace place;
     place.companionExists = pathExists(settings::companionPath(exe, ".ini"));
-    place.exeFolderWritable = ::access(folder.c_str(), W_OK) == 0;
+    struct stat st {};
+    place.exeFolderWritable =
+        ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && mayWrite(st);
+    place.installed =
+        ::stat((folder + "/../share/tocalet").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     place.configHome = environment("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-    if (!place.configHome.starts_with('/')) place.configHome = environment("HOME") + "/.config";
+    if (!place.configHome.starts_with('/')) place.configHome = homeFolder() + "/.config";
     return place;
 }
 

@@ -12,9 +12,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/FileRights.h"
+
 namespace platform {
 
 using settings::SettingsError;
+
+static_assert(kMaxSettingsBytes >= 1024 * 1024);
 
 namespace {
 
@@ -34,13 +38,16 @@ private:
 };
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO in the file's place would block the open until a writer came.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
         throw SettingsError(settings::openErrorText(path));
     }
+    // Only a regular file ends: a device or a FIFO could give bytes for ever.
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uintmax_t>(st.st_size) > kMaxSettingsBytes) {
         throw SettingsError(settings::openErrorText(path));
     }
     std::string bytes;
@@ -51,6 +58,8 @@ std::optional<std::string> readWholeFile(const std::string& path) {
         if (n < 0) throw SettingsError(settings::openErrorText(path));
         if (n == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read is held to the same cap.
+        if (bytes.size() > kMaxSettingsBytes) throw SettingsError(settings::openErrorText(path));
     }
 }
 
@@ -102,16 +111,24 @@ std::string randomSuffix() {
     return suffix;
 }
 
-// The file that a save replaces: a symlink is followed so that it stays a link to the new
-// contents.
+// The file that a save replaces. A symlink is followed, so that it stays a link to the new
+// contents, only when the link is the user's own (or root's) and points at a regular file of the
+// user: a link that someone else left in a shared folder must not make the save replace another
+// file of this user, and root's save must not replace a file through a link at all unless the
+// file is root's. Nullopt: the save is refused.
 std::optional<std::string> replacedFile(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    const uid_t user = ::geteuid();
+    if (link.st_uid != user && link.st_uid != 0) return std::nullopt;
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) || target.st_uid != user)
+        return std::nullopt;
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return std::nullopt;
-    std::string target(resolved);
+    std::string file(resolved);
     std::free(resolved);
-    return target;
+    return file;
 }
 
 }  // namespace
@@ -130,15 +147,14 @@ void saveSettings(const settings::TSettingsFile& file) {
     if (!target) throw createError;
 
     mode_t mode = 0666;
-    bool keepMode = false;
+    std::optional<struct stat> old;
     struct stat st {};
-    if (::stat(target->c_str(), &st) == 0) {
-        // A read-only file is not replaced, even where its folder would allow the rename.
-        if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
-            throw createError;
-        }
+    if (::lstat(target->c_str(), &st) == 0) {
+        // A read-only file is not replaced, even where its folder would allow the rename, and
+        // nothing but a regular file is ever replaced.
+        if (!S_ISREG(st.st_mode) || !mayWrite(st)) throw createError;
         mode = st.st_mode & 07777;
-        keepMode = true;
+        old = st;
     } else if (errno != ENOENT) {
         throw createError;
     }
@@ -161,8 +177,16 @@ void saveSettings(const settings::TSettingsFile& file) {
         ::unlink(temp.c_str());
         throw error;
     };
-    // open() applied the umask; an old file's bits are copied as they were.
-    if (keepMode && ::fchmod(out.get(), mode) != 0) fail(createError);
+    if (old) {
+        // The new file takes the old one's owner where this process may give it; root always
+        // may, and must, or a user's file would become root's and the user could not save it.
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(out.get(), old->st_uid, old->st_gid) != 0 && ::geteuid() == 0)
+            fail(createError);
+        // open() applied the umask; the old file's bits are copied as they were. After the
+        // owner, since a change of owner clears the set-id bits.
+        if (::fchmod(out.get(), mode) != 0) fail(createError);
+    }
     const SettingsError writeError(settings::writeErrorText());
     if (!writeAll(out.get(), file.serialize())) fail(writeError);
     if (::fsync(out.get()) != 0) fail(writeError);

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "settings/SettingsFile.h"
 
 namespace platform {
 
+// The largest settings file that is read: far above any real one (a thousand sections take
+// about 110 kB), and small enough that a huge file in its place cannot hold up the start.
+inline constexpr std::uintmax_t kMaxSettingsBytes = 16 * 1024 * 1024;
+
 // Open: the document of the settings file at path; a missing file gives an empty document.
-// Throws SettingsError(openErrorText(path)) when the file exists but cannot be read.
+// Throws SettingsError(openErrorText(path)) when the file exists but cannot be read, is not a
+// regular file (a FIFO, a device, a folder) or is larger than kMaxSettingsBytes.
 settings::TSettingsFile openSettings(const std::string& path);
 
 // Save: writes the whole document to its path without ever leaving a half-written file in its
-// place: a new file beside it is renamed over it. A symlink is written through, the old file's
-// permission bits are kept, and a read-only file is not replaced. Throws SettingsError with
+// place: a new file beside it is renamed over it. A symlink is written through only to a regular
+// file of the user's own; the old file's owner (where this process may give it) and permission
+// bits are kept; a read-only file, judged by its mode bits, is not replaced, nor is anything
+// but a regular file. Throws SettingsError with
 // createErrorText or writeErrorText; a write stopped by the file size limit is the write error
 // (SIGXFSZ is held off while writing). Missing folders are not made: see ensureParentFolder.
 void saveSettings(const settings::TSettingsFile& file);

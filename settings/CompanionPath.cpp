@@ -26,7 +26,8 @@ std::string helpFilePath(std::string_view exe,
 }
 
 std::string settingsFilePath(std::string_view exe, const SettingsPlace& place) {
-    if (place.companionExists || place.exeFolderWritable) return companionPath(exe, ".ini");
+    if (place.companionExists || (place.exeFolderWritable && !place.installed))
+        return companionPath(exe, ".ini");
     const std::size_t slash = exe.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? exe : exe.substr(slash + 1);
     return place.configHome + "/tocalet/" + companionPath(name, ".ini");

@@ -17,13 +17,17 @@ std::string helpFilePath(std::string_view exe,
                          const std::function<bool(const std::string&)>& exists);
 
 // Where the settings file lives. The companion ".ini" beside the executable is used when it
-// exists or when the executable's folder is writable (a portable copy); otherwise the per-user
-// file "<configHome>/tocalet/<executable name>.ini", so that an installed copy can save.
+// exists (a portable copy, or a portable override of an installed one) or when the executable's
+// folder is writable and the copy is not installed; otherwise the per-user file
+// "<configHome>/tocalet/<executable name>.ini". An installed copy never creates a file beside
+// itself, which its other users would then read and fail to save.
 struct SettingsPlace {
     bool companionExists = false;
     bool exeFolderWritable = false;
     // $XDG_CONFIG_HOME, or "$HOME/.config" when that is unset, empty or relative
     std::string configHome;
+    // The copy is installed: its data folder "<executable's folder>/../share/tocalet" exists.
+    bool installed = false;
 };
 std::string settingsFilePath(std::string_view exe, const SettingsPlace& place);
 

@@ -15,8 +15,9 @@ namespace {
 
 int usage() {
     std::fputs(
-        "usage: settings_save_child [--fsize BYTES] [--ignore-xfsz] open PATH\n"
-        "       settings_save_child [--fsize BYTES] [--ignore-xfsz] save PATH VALUE_BYTES\n",
+        "usage: settings_save_child [--fsize BYTES] [--memory BYTES] [--ignore-xfsz] open PATH\n"
+        "       settings_save_child [--fsize BYTES] [--memory BYTES] [--ignore-xfsz] save PATH "
+        "VALUE_BYTES\n",
         stderr);
     return 2;
 }
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
         const std::string_view option = argv[i];
         if (option == "--ignore-xfsz") {
             ::signal(SIGXFSZ, SIG_IGN);
+        } else if (option == "--memory" && i + 1 < argc) {
+            const rlim_t bytes = std::strtoull(argv[++i], nullptr, 10);
+            const rlimit limit{bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
         } else if (option == "--fsize" && i + 1 < argc) {
             const rlim_t bytes = std::strtoull(argv[++i], nullptr, 10);
             const rlimit limit{bytes, bytes};

@@ -80,7 +80,7 @@ TEST(HelpFilePath, CompanionFirstThenTheInstalledCopyElseTheCompanion) {
     }
 }
 
-TEST(SettingsFilePath, CompanionUnlessTheFolderIsClosed) {
+TEST(SettingsFilePath, CompanionUnlessTheFolderIsClosedOrTheCopyInstalled) {
     const struct {
         const char* name;
         const char* exe;
@@ -89,20 +89,28 @@ TEST(SettingsFilePath, CompanionUnlessTheFolderIsClosed) {
     } cases[] = {
         {"a writable folder: beside the executable",
          "/opt/tocalet/tocalet",
-         {false, true, "/home/u/.config"},
+         {false, true, "/home/u/.config", false},
          "/opt/tocalet/tocalet.ini"},
         {"an existing companion: beside the executable",
          "/usr/bin/tocalet.bin",
-         {true, false, "/home/u/.config"},
+         {true, false, "/home/u/.config", false},
          "/usr/bin/tocalet.ini"},
         {"neither: the per-user file",
          "/usr/bin/tocalet",
-         {false, false, "/home/u/.config"},
+         {false, false, "/home/u/.config", false},
          "/home/u/.config/tocalet/tocalet.ini"},
         {"the per-user file drops the extension",
          "/usr/old.d/timer.new.bin",
-         {false, false, "/cfg"},
+         {false, false, "/cfg", false},
          "/cfg/tocalet/timer.new.ini"},
+        {"installed in a writable folder (root's /usr/bin): the per-user file",
+         "/usr/bin/tocalet",
+         {false, true, "/root/.config", true},
+         "/root/.config/tocalet/tocalet.ini"},
+        {"installed with a file beside it: that file, the portable override",
+         "/usr/bin/tocalet",
+         {true, true, "/root/.config", true},
+         "/usr/bin/tocalet.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,20 +1,25 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/SettingsStorage.h"
@@ -223,6 +228,165 @@ ChildResult run(const std::vector<std::string>& args) {
     return {child.exitCode, child.output.toStdString()};
 }
 
+// After a grace time, keeps opening the FIFO for writing, which lets a reader that waits in
+// open() go on: a reader that blocks then shows as a wrong result instead of a hung test.
+class FifoRescue {
+public:
+    explicit FifoRescue(fs::path fifo)
+        : thread_([this, fifo = std::move(fifo)] {
+              std::unique_lock lock(mutex_);
+              auto wait = std::chrono::milliseconds(20'000);
+              while (!done_.wait_for(lock, wait, [this] { return stop_; })) {
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) ::close(fd);
+                  wait = std::chrono::milliseconds(100);
+              }
+          }) {}
+    ~FifoRescue() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        done_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+TEST_F(SettingsFileOnDisk, OnlyARegularFileIsReadAndNothingElseIsReplaced) {
+    const fs::path fifo = root / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(root / "folder");
+    const struct {
+        const char* name;
+        fs::path target;
+    } cases[] = {
+        {"a FIFO, which blocks an open without O_NONBLOCK", fifo},
+        {"a character device", "/dev/null"},
+        {"a folder", root / "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = root / "timer.ini";
+        fs::remove(link);
+        fs::create_symlink(c.target, link);
+        {
+            FifoRescue rescue(fifo);
+            EXPECT_EQ(errorOf([&] { openSettings(link.string()); }), openError(link));
+            EXPECT_EQ(errorOf([&] { openSettings(c.target.string()); }), openError(c.target));
+        }
+        TSettingsFile file = TSettingsFile::fromBytes(link.string(), "[A]\r\nx=1\r\n");
+        EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(link));
+        TSettingsFile direct = TSettingsFile::fromBytes(c.target.string(), "[A]\r\nx=1\r\n");
+        EXPECT_EQ(errorOf([&] { saveSettings(direct); }), createError(c.target));
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(root / "folder"));
+    EXPECT_TRUE(fs::is_empty(root / "folder"));
+}
+
+TEST_F(SettingsFileOnDisk, AFileAboveTheSizeCapIsAnOpenError) {
+    const fs::path path = root / "timer.ini";
+    const std::string head = "[Config]\r\nSound=s.wav\r\n";
+    // Sparse: the holes read as NUL, which ends the text, so only the head counts.
+    writeFile(path, head);
+    fs::resize_file(path, platform::kMaxSettingsBytes);
+    EXPECT_EQ(openSettings(path.string()).ReadString("Config", "Sound", ""), "s.wav");
+
+    fs::resize_file(path, platform::kMaxSettingsBytes + 1);
+    EXPECT_EQ(errorOf([&] { openSettings(path.string()); }), openError(path));
+    fs::resize_file(path, std::uintmax_t{4} << 30);
+    EXPECT_EQ(errorOf([&] { openSettings(path.string()); }), openError(path));
+    EXPECT_EQ(fs::file_size(path), std::uintmax_t{4} << 30);
+}
+
+TEST_F(SettingsFileOnDisk, ALinkToAnEndlessDeviceIsAnOpenErrorWithinLittleMemory) {
+    const fs::path link = root / "timer.ini";
+    fs::create_symlink("/dev/zero", link);
+    // Read to its end, /dev/zero would take all memory; the limit makes that an abort.
+    const ChildResult result =
+        run({SETTINGS_SAVE_CHILD, "--memory", "1073741824", "open", link.string()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, openError(link));
+}
+
+// A link whose owner and target are not the user's own is not written through: someone else's
+// link in a shared folder could otherwise make the save replace any file the user may write.
+TEST_F(SettingsFileOnDisk, RootWritesThroughALinkOnlyToAFileOfRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string old = "[A]\r\nx=1\r\n\r\n";
+    const struct {
+        const char* name;
+        uid_t linkOwner;
+        uid_t fileOwner;
+        bool writtenThrough;
+    } cases[] = {
+        {"root's link to root's file", 0, 0, true},
+        {"root's link to another user's file", 0, nobody->pw_uid, false},
+        {"another user's link to root's file", nobody->pw_uid, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path real = root / "real.ini";
+        const fs::path link = root / "timer.ini";
+        fs::remove(link);
+        writeFile(real, old);
+        ASSERT_EQ(::chown(real.c_str(), c.fileOwner, 0), 0);
+        fs::create_symlink("real.ini", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+
+        TSettingsFile file = openSettings(link.string());
+        file.WriteInteger("A", "x", 2);
+        if (c.writtenThrough) {
+            saveSettings(file);
+            EXPECT_EQ(readFile(real), "[A]\r\nx=2\r\n\r\n");
+        } else {
+            EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(link));
+            EXPECT_EQ(readFile(real), old);
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(folderNames(root), (std::set<std::string>{"real.ini", "timer.ini"}));
+    }
+}
+
+TEST_F(SettingsFileOnDisk, RootKeepsAUsersFileTheUsersAndLeavesAReadOnlyFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const fs::path path = root / "timer.ini";
+    writeFile(path, "[A]\r\nx=1\r\n");
+    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    TSettingsFile file = openSettings(path.string());
+    file.WriteInteger("A", "x", 2);
+    saveSettings(file);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_gid, nobody->pw_gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(path), "[A]\r\nx=2\r\n\r\n");
+
+    // Root passes access(W_OK) for every file; the mode bits say this one is read-only.
+    const std::string old = readFile(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(path));
+    EXPECT_EQ(readFile(path), old);
+    ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+    EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(path));
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(folderNames(root), std::set<std::string>{"timer.ini"});
+}
+
 TEST_F(SettingsFileOnDisk, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     const fs::path path = root / "timer.ini";
     const std::string old = "[Config]\r\nSound=chimes.wav\r\n\r\n";
@@ -332,6 +496,43 @@ TEST_F(SettingsFileUnprivileged, AReadOnlyFileOrFolderIsACreateErrorAndKeepsTheO
     fs::permissions(data, fs::perms(0777));
     fs::permissions(path, fs::perms(0666));
     EXPECT_EQ(runChild({"save", path.string(), "10"}).output, "saved");
+}
+
+TEST_F(SettingsFileUnprivileged, AUserWritesThroughALinkOnlyToAFileOfTheirOwn) {
+    if (prefix.empty()) GTEST_SKIP() << "needs root, to make files of another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    fs::permissions(data, fs::perms(0777));
+    const std::string old = "[Config]\r\nSound=chimes.wav\r\n\r\n";
+    const struct {
+        const char* name;
+        uid_t fileOwner;
+        const char* output;
+    } cases[] = {
+        {"root's link to the user's file", nobody->pw_uid, "saved"},
+        {"root's link to a file of root that anyone may write", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path real = data / "real.ini";
+        const fs::path link = data / "timer.ini";
+        fs::remove(link);
+        writeFile(real, old);
+        ASSERT_EQ(::chown(real.c_str(), c.fileOwner, 0), 0);
+        fs::permissions(real, fs::perms(0666));
+        fs::create_symlink("real.ini", link);
+
+        const ChildResult result = runChild({"save", link.string(), "3"});
+        if (c.output) {
+            EXPECT_EQ(result.output, c.output);
+            EXPECT_EQ(readFile(real), "[Config]\r\nSound=xxx\r\n\r\n");
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.output, createError(link));
+            EXPECT_EQ(readFile(real), old);
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
 }
 
 }  // namespace

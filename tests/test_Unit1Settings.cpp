@@ -80,10 +80,12 @@ TEST_F(WindowSettings, UnreadableFileIsReportedAndTheWindowStillOpens) {
 }
 
 TEST_F(WindowSettings, CloseWhoseSaveFailsReportsAndClosesAllTheSame) {
-    // The executable's "folder" is a file, so no settings file can ever be made beside it.
+    // The executable's "folder" is a file, so no settings file can ever be made beside it, nor
+    // in the per-user folder, which lies below the same file.
     QFile blocker(dir.filePath(QStringLiteral("bin")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    setConfigHome(dir.filePath(QStringLiteral("bin/config")));
     ui::TServices s = services();
     s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
     form = std::make_unique<ui::TForm1>(s, state);
@@ -122,6 +124,7 @@ TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
     QFile blocker(dir.filePath(QStringLiteral("bin")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    setConfigHome(dir.filePath(QStringLiteral("bin/config")));
     ui::TServices s = services();
     s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
     ui::TProgramState other;

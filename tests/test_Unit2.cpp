@@ -594,7 +594,9 @@ TEST_F(Form2Test, ASettingsFileThatFailsOnOkIsReportedAndTheDialogStillClosesWit
          [](const QString& p) { return "ファイル " + p + " は開けません."; }},
         {"cannot be replaced",
          [](Form2Test& t) {
-             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), t.settingsPath()));
+             t.writeSettings("[Notes]\r\na=b\r\n");
+             ASSERT_TRUE(QFile::setPermissions(
+                 t.settingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
          },
          [](const QString& p) { return "ファイル " + p + " を作成できません."; }},
     };

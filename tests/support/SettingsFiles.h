@@ -26,15 +26,39 @@ inline std::optional<QByteArray> readFile(const QString& path) {
 }
 
 // A fresh temporary folder standing in for the executable's, so that the settings file beside
-// the executable belongs to one test alone.
+// the executable belongs to one test alone. The per-user settings folder ($XDG_CONFIG_HOME) lies
+// in it too while it lives, so that a program whose own folder is closed never writes into the
+// real home.
 class ProgramFolder {
 public:
+    ProgramFolder()
+        : hadConfigHome_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+          savedConfigHome_(qgetenv("XDG_CONFIG_HOME")) {
+        setConfigHome(dir.filePath(QStringLiteral("config")));
+    }
+    ~ProgramFolder() {
+        if (hadConfigHome_)
+            qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    static void setConfigHome(const QString& folder) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    }
+
     QString exePath() const { return dir.filePath(QStringLiteral("Tocalet")); }
     QString settingsPath() const { return dir.filePath(QStringLiteral("Tocalet.ini")); }
     void writeSettings(const QByteArray& bytes) const { writeFile(settingsPath(), bytes); }
     std::optional<QByteArray> readSettings() const { return readFile(settingsPath()); }
 
     QTemporaryDir dir;
+
+private:
+    bool hadConfigHome_;
+    QByteArray savedConfigHome_;
 };
 
 }  // namespace support
