@@ -5,31 +5,44 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
+// A double as an int, clamped: a wild scale or frame must not overflow the conversion.
+int clampToInt(double x) {
+    if (std::isnan(x)) return 0;
+    return static_cast<int>(std::clamp(x, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
 // The device pixels of one frame side that Qt reports as m: those n with qRound(n / scale) == m.
 // The small allowance keeps an exact product from rounding across a whole pixel.
 int thinnestSide(int m, qreal scale) {
-    return std::max(0, static_cast<int>(std::ceil((m - 0.5) * scale - 1e-9)));
+    return std::max(0, clampToInt(std::ceil((m - 0.5) * scale - 1e-9)));
 }
 int thickestSide(int m, qreal scale) {
-    return static_cast<int>(std::ceil((m + 0.5) * scale - 1e-9)) - 1;
+    return std::max(0, clampToInt(std::ceil((m + 0.5) * scale - 1e-9) - 1));
 }
 
 }  // namespace
 
 ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale) {
-    const int thinX = thinnestSide(margins.left(), scale) + thinnestSide(margins.right(), scale);
-    const int thinY = thinnestSide(margins.top(), scale) + thinnestSide(margins.bottom(), scale);
-    const int thickY = thickestSide(margins.top(), scale) + thickestSide(margins.bottom(), scale);
+    // QT_SCALE_FACTOR=0 and the like give no usable scale; such a screen is taken as unscaled.
+    if (!(scale >= 1e-3 && scale <= 1e3)) scale = 1.0;
+    auto sum = [](int a, int b) { return clampToInt(static_cast<double>(a) + b); };
+    const int thinX =
+        sum(thinnestSide(margins.left(), scale), thinnestSide(margins.right(), scale));
+    const int thinY =
+        sum(thinnestSide(margins.top(), scale), thinnestSide(margins.bottom(), scale));
+    const int thickY =
+        sum(thickestSide(margins.top(), scale), thickestSide(margins.bottom(), scale));
     auto atLeast = [scale](int outer, int frame) {
-        return std::max(0, static_cast<int>(std::ceil((outer * scale - frame) / scale - 1e-9)));
+        return std::max(0, clampToInt(std::ceil((outer * scale - frame) / scale - 1e-9)));
     };
-    const int maxHeight =
-        static_cast<int>(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9));
+    const int maxHeight = clampToInt(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9));
     return {QSize(atLeast(minOuter.width(), thinX), atLeast(minOuter.height(), thinY)),
             std::max(1, maxHeight)};
 }

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QSize>
 #include <cmath>
+#include <limits>
 
 #include "platform/OuterFrame.h"
 
@@ -67,6 +68,30 @@ TEST(ClientLimits, OpenboxAtScaleTwo) {
     const auto limits = clientLimits(QSize(60, 50), 80, QMargins(1, 10, 1, 3), 2.0);
     EXPECT_EQ(limits.minimum, QSize(59, 38));  // 120 x 101 on screen
     EXPECT_EQ(limits.maximumHeight, 67);       // 159
+}
+
+// QT_SCALE_FACTOR=0 gives a scale of 0; a window manager may report any frame. Neither may
+// overflow the arithmetic (the sanitizer build runs this).
+TEST(ClientLimits, AnUnusableScaleCountsAsOneAndAWildFrameStillGivesLimits) {
+    const auto unscaled = clientLimits(QSize(60, 50), 80, QMargins(1, 20, 1, 5), 1.0);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (const double scale : {0.0, -1.0, std::nan(""), inf, -inf, 1e-300, 1e300}) {
+        SCOPED_TRACE(scale);
+        const auto limits = clientLimits(QSize(60, 50), 80, QMargins(1, 20, 1, 5), scale);
+        EXPECT_EQ(limits.minimum, unscaled.minimum);
+        EXPECT_EQ(limits.maximumHeight, unscaled.maximumHeight);
+    }
+    constexpr int big = std::numeric_limits<int>::max();
+    for (const double scale : {1.0, 2.5}) {
+        SCOPED_TRACE(scale);
+        const auto wild = clientLimits(QSize(60, 50), 80, QMargins(big, big, big, big), scale);
+        EXPECT_EQ(wild.minimum, QSize(0, 0));
+        EXPECT_EQ(wild.maximumHeight, 1);
+        const auto negative =
+            clientLimits(QSize(60, 50), 80, QMargins(-big, -big, -big, -big), scale);
+        EXPECT_GE(negative.minimum.width(), 60);
+        EXPECT_GE(negative.maximumHeight, 80);
+    }
 }
 
 }  // namespace
