@@ -5,6 +5,8 @@
 // is left exactly as it was. The error texts themselves are the library's, checked in
 // test_SettingsFile under the same faults, and here for a full disk.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -41,6 +43,8 @@ QStringList snapshot(const QString& folder) {
             entry += " -> " + info.symLinkTarget();
         } else if (info.isDir()) {
             entry += "/";
+        } else if (!info.isFile()) {
+            entry += " (special)";  // reading a FIFO would wait for a writer
         } else if (info.fileName() != QStringLiteral("Tocalet") &&
                    !QStringList{"wav", "hlp", "qch"}.contains(info.suffix())) {
             QFile f(path);
@@ -102,6 +106,32 @@ const Fault kFaults[] = {
     {"a dangling symlink", Runner::Root,
      [](const RealProgram& p) {
          ASSERT_TRUE(QFile::link(QStringLiteral("gone/Tocalet.ini"), p.settingsPath()));
+     },
+     false},
+    {"a FIFO in the file's place, which no one writes", Runner::Root,
+     [](const RealProgram& p) {
+         ASSERT_EQ(::mkfifo(QFile::encodeName(p.settingsPath()).constData(), 0600), 0);
+     },
+     true},
+    {"a link to an endless device", Runner::Root,
+     [](const RealProgram& p) {
+         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p.settingsPath()));
+     },
+     true},
+    {"a link to a file of another user, saved as root", Runner::Root,
+     [](const RealProgram& p) {
+         const QString target = p.folder() + QStringLiteral("/other.ini");
+         writeOld(target);
+         const passwd* nobody = ::getpwnam("nobody");
+         ASSERT_NE(nobody, nullptr);
+         ASSERT_EQ(::chown(QFile::encodeName(target).constData(), nobody->pw_uid, 0), 0);
+         ASSERT_TRUE(QFile::link(QStringLiteral("other.ini"), p.settingsPath()));
+     },
+     false},
+    {"a read-only file, as root", Runner::Root,
+     [](const RealProgram& p) {
+         writeOld(p.settingsPath());
+         setMode(p.settingsPath(), 0444);
      },
      false},
 };

@@ -84,12 +84,27 @@ TEST(ReliabilitySettingsFile, HostileFilesLoadAndReadAsTheGrammarSays) {
     const fs::path path = dir.path() / "Tocalet.ini";
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(path, c.bytes());
+        const std::string bytes = c.bytes();
+        {
+            TSettingsFile file = TSettingsFile::fromBytes(path.string(), bytes);
+            c.check(file);
+            // What the program does with it: its own writes, and bytes that load back the same.
+            file.WriteInteger("Window", "Left", 100);
+            file.WriteString("Config", "Sound", "chimes.wav");
+            const std::string saved = file.serialize();
+            EXPECT_EQ(TSettingsFile::fromBytes(path.string(), saved).serialize(), saved);
+        }
+        // As a file, it is read only up to the size cap; one above it is an open error, so
+        // the program never writes over it.
+        writeFile(path, bytes);
+        if (bytes.size() > platform::kMaxSettingsBytes) {
+            EXPECT_THROW(platform::openSettings(path.string()), settings::SettingsError);
+            EXPECT_EQ(fs::file_size(path), bytes.size());
+            continue;
+        }
         TSettingsFile file = platform::openSettings(path.string());
         c.check(file);
-        // What the program does with it: its own writes, and a save that loads back the same.
         file.WriteInteger("Window", "Left", 100);
-        file.WriteString("Config", "Sound", "chimes.wav");
         platform::saveSettings(file);
         const std::string saved = readFile(path);
         EXPECT_EQ(saved, file.serialize());
