@@ -56,20 +56,59 @@ void TAlarmSchedule::updateBar() {
     Bar.Position = std::min(Bar.Position, Bar.Maximum);
 }
 
+std::optional<int> TAlarmSchedule::passedSlot(std::int64_t fromSeconds,
+                                              std::int64_t toSeconds) const {
+    constexpr std::int64_t kHour = 3600;
+    std::optional<int> slot;
+    std::int64_t latest = fromSeconds;
+    for (int i = 0; i < kSlots; ++i) {
+        const TAlarm& a = Alarms[i];
+        // Only a time the counter can show is ever passed; 00:00 is no alarm.
+        if (a.Min < 0 || a.Min > 59 || a.Sec < 0 || a.Sec > 59 || AlarmTexts[i] == kOffText)
+            continue;
+        const std::int64_t inHour = std::int64_t{a.Min} * 60 + a.Sec;
+        if (toSeconds - 1 < inHour) continue;
+        // The last count below toSeconds that shows this slot's time.
+        const std::int64_t last = toSeconds - 1 - (toSeconds - 1 - inHour) % kHour;
+        if (last > latest) {
+            latest = last;
+            slot = i;
+        }
+    }
+    return slot;
+}
+
+TickOutcome TAlarmSchedule::tick(DateTime elapsed, Color& barColor) {
+    const std::int64_t seconds = shownSeconds(elapsed);
+    const std::optional<int> passed = passedSlot(ShownSeconds, seconds);
+    ShownSeconds = seconds;
+    return step(counterText(elapsed, ":"), passed, barColor);
+}
+
 TickOutcome TAlarmSchedule::tick(const std::string& counterText, Color& barColor) {
+    return step(counterText, std::nullopt, barColor);
+}
+
+TickOutcome TAlarmSchedule::step(const std::string& counterText, std::optional<int> passed,
+                                 Color& barColor) {
     TickOutcome out;
     Bar.Position = Bar.Position < Bar.Maximum ? Bar.Position + 1 : Bar.Maximum;
 
     for (int i = 0; i < kSlots && AlarmArmed; ++i) {
         if (AlarmTexts[i] == kOffText || counterText != AlarmTexts[i]) continue;
-        AlarmArmed = false;
-        Flashing = true;
         out.fired = i;
-        out.ring = Alarms[i].Chk;
-        barColor = kSlotColors[i];
         break;
     }
-    if (!out.fired) AlarmArmed = true;
+    // A slot that the count jumped over fires when none is shown now, which would be later.
+    if (!out.fired && passed && !shownSlot(counterText)) out.fired = passed;
+    if (out.fired) {
+        AlarmArmed = false;
+        Flashing = true;
+        out.ring = Alarms[*out.fired].Chk;
+        barColor = kSlotColors[*out.fired];
+    } else {
+        AlarmArmed = true;
+    }
 
     if (Flashing) {
         out.invert = true;
@@ -80,6 +119,12 @@ TickOutcome TAlarmSchedule::tick(const std::string& counterText, Color& barColor
         }
     }
     return out;
+}
+
+bool TAlarmSchedule::shownSlot(const std::string& counterText) const {
+    for (int i = 0; i < kSlots; ++i)
+        if (AlarmTexts[i] != kOffText && counterText == AlarmTexts[i]) return true;
+    return false;
 }
 
 }  // namespace core

@@ -54,6 +54,8 @@ struct TAlarmSchedule {
     bool Flashing = false;
     int FlashCount = 0;
     TBar Bar;
+    // The count, in whole seconds, that the last tick showed.
+    std::int64_t ShownSeconds = 0;
 
     // Rebuilds the texts from Alarms; the latch and the flash sequence are left alone.
     void updateTexts();
@@ -71,12 +73,31 @@ struct TAlarmSchedule {
     // Gives the bar the maximum of the slots as they are now; its position stays.
     void updateBar();
 
-    // At Reset the bar starts again from empty; the latch and a flash under way go on.
-    void resetBar() { Bar.Position = 0; }
+    // At Reset the bar starts again from empty and the count from 0; the latch and a flash
+    // under way go on.
+    void resetBar() {
+        Bar.Position = 0;
+        ShownSeconds = 0;
+    }
 
-    // The alarm steps of one tick, after the count has made its text with ":": the bar steps,
-    // and a slot that fires gives barColor its colour.
+    // The alarm steps of one tick for the count elapsed: the bar steps, and a slot that fires
+    // gives barColor its colour. A slot fires when the count's text with ":" is the slot's text,
+    // as below. A tick that comes a second or more late (a stopped process, a busy machine, a
+    // suspend) can jump over a slot's time, which no tick then shows: such a slot fires at this
+    // tick instead, unless the count shows a slot's time now; of several, the one passed last.
+    TickOutcome tick(DateTime elapsed, Color& barColor);
+
+    // The alarm steps of one tick that shows counterText: the first slot of that text fires
+    // unless the last tick fired (the latch), and only its own text is compared.
     TickOutcome tick(const std::string& counterText, Color& barColor);
+
+    // The slot whose time in the hour (a shown MM:SS) lies strictly between the two counts, the
+    // one passed last, the lower slot on a tie; none when no slot's time was passed.
+    std::optional<int> passedSlot(std::int64_t fromSeconds, std::int64_t toSeconds) const;
+
+private:
+    TickOutcome step(const std::string& counterText, std::optional<int> passed, Color& barColor);
+    bool shownSlot(const std::string& counterText) const;
 };
 
 }  // namespace core

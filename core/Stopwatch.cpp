@@ -32,6 +32,14 @@ std::string counterText(DateTime v, std::string_view separator) {
     return text;
 }
 
+std::int64_t shownSeconds(DateTime v) {
+    const double ms = std::fabs(roundHalfEven(v * kMsPerDay));
+    // Far beyond any count a run reaches (some 30,000 years), and within 64 bits.
+    constexpr double kLimit = 1e15;
+    if (!std::isfinite(ms) || ms >= kLimit * 1000) return static_cast<std::int64_t>(kLimit);
+    return static_cast<std::int64_t>(ms / 1000);
+}
+
 std::string counterSeparator(std::string_view regional) {
     std::size_t codePoints = 0;
     for (unsigned char c : regional) {

@@ -19,6 +19,10 @@ constexpr Color clNavy = 0x800000;
 // span, whole days and hours dropped, leftover milliseconds cut off.
 std::string counterText(DateTime v, std::string_view separator);
 
+// The whole seconds that the counter text of a span stands for, hours and days included: the
+// same rounding and magnitude as counterText.
+std::int64_t shownSeconds(DateTime v);
+
 // The separator that the counter uses for a regional setting: one character as it is, ":" for
 // a longer setting, nothing for an empty one. Characters are counted as UTF-8 code points.
 std::string counterSeparator(std::string_view regional);

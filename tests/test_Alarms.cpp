@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "core/Alarms.h"
 #include "core/MarkLayout.h"
@@ -212,6 +215,109 @@ TEST(MarkLayout, PlacesEachMarkUnderItsTime) {
     EXPECT_EQ(core::barWidth(235, 0), 210);
     EXPECT_EQ(core::barWidth(60, 0), 35);
     EXPECT_EQ(core::barWidth(10, 0), 0);
+}
+
+// Counts in seconds, one tick each, through the tick that takes the elapsed time; the result
+// lists the slot that fired on each tick, or -1.
+std::vector<int> firingsAt(core::TAlarmSchedule& s, std::initializer_list<double> seconds) {
+    std::vector<int> out;
+    core::Color color = core::clNavy;
+    for (double t : seconds) {
+        const auto o = s.tick(t / 86'400.0, color);
+        out.push_back(o.fired ? *o.fired : -1);
+    }
+    return out;
+}
+
+TEST(AlarmSchedule, ATickThatJumpsOverASlotsTimeFiresIt) {
+    struct Case {
+        const char* name;
+        core::TAlarmSchedule s;
+        std::initializer_list<double> seconds;
+        std::vector<int> fired;
+        std::int64_t shownBefore = 0;  // the count the tick before the first showed
+    };
+    const Case cases[] = {
+        {"ticks on time fire as the text says",
+         schedule({{0, 2}}),
+         {1.0, 1.5, 2.0, 2.5, 3.0},
+         {-1, -1, 0, -1, -1}},
+        {"a jump over the time fires at the next tick, once",
+         schedule({{0, 5}}),
+         {3.0, 3.5, 7.2, 7.7, 8.2},
+         {-1, -1, 0, -1, -1}},
+        {"a jump onto the time fires as on time", schedule({{0, 5}}), {3.0, 5.4, 5.9}, {-1, 0, -1}},
+        {"over two times the later fires", schedule({{0, 6}, {0, 5}}), {3.0, 9.0}, {-1, 0}},
+        {"over two equal times the lower slot",
+         schedule({{0, 0}, {0, 5}, {0, 5}}),
+         {3.0, 9.0},
+         {-1, 1}},
+        {"a time shown now wins over one passed", schedule({{0, 5}, {0, 9}}), {3.0, 9.2}, {-1, 1}},
+        {"in a later hour", schedule({{0, 5}}), {3603.0, 3609.0}, {-1, 0}, 3602},
+        {"the first tick after the start jumps from 0", schedule({{0, 5}}), {9.0}, {0}},
+        {"over more than an hour, once", schedule({{0, 5}}), {3.0, 7300.0, 7300.5}, {-1, 0, -1}},
+        {"a time no count shows is never passed",
+         schedule({{75, 0}, {0, 70}}),
+         {3.0, 9000.0},
+         {-1, -1}},
+        {"right after a firing a passed time still fires",
+         schedule({{0, 2}, {0, 4}}),
+         {2.0, 6.0},
+         {0, 1}},
+        {"after a firing, a latched time shown now stands for the later one",
+         schedule({{0, 2}, {0, 4}, {0, 6}}),
+         {2.0, 6.0, 6.5},
+         {0, -1, 2}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        c.s.ShownSeconds = c.shownBefore;
+        EXPECT_EQ(firingsAt(c.s, c.seconds), c.fired);
+    }
+}
+
+TEST(AlarmSchedule, AJumpFiresWithTheSlotsColourRingAndAFlashOfTen) {
+    auto s = schedule({{0, 5, true}, {0, 6, false}});
+    core::Color color = core::clNavy;
+    s.tick(3.0 / 86'400, color);
+    const auto o = s.tick(5.5 / 86'400, color);  // shows 00:05: on time
+    EXPECT_EQ(o.fired, 0);
+    EXPECT_TRUE(o.ring);
+    const auto jump = s.tick(8.0 / 86'400, color);  // over 00:06
+    EXPECT_EQ(jump.fired, 1);
+    EXPECT_FALSE(jump.ring);
+    EXPECT_EQ(color, core::kSlotColors[1]);
+
+    auto fresh = schedule({{0, 5, true}});
+    fresh.tick(1.0 / 86'400, color);
+    int inversions = 0;
+    for (double t = 9.0; t < 20; t += 0.5) inversions += fresh.tick(t / 86'400, color).invert;
+    EXPECT_EQ(inversions, core::kFlashInversions);
+}
+
+TEST(AlarmSchedule, AfterAResetNothingCountsAsPassed) {
+    auto s = schedule({{0, 5}});
+    core::Color color = core::clNavy;
+    s.tick(4.0 / 86'400, color);
+    s.resetBar();
+    EXPECT_EQ(s.ShownSeconds, 0);
+    EXPECT_FALSE(s.tick(0.5 / 86'400, color).fired);
+    EXPECT_FALSE(s.tick(4.5 / 86'400, color).fired) << "00:01 to 00:04 passed no slot";
+}
+
+TEST(ShownSeconds, FollowsTheCounterText) {
+    for (const double seconds : {0.0, 0.4996, 0.9994, 0.9996, 59.9996, 3599.5, 3600.0, 90061.2}) {
+        SCOPED_TRACE(seconds);
+        const core::DateTime v = seconds / 86'400;
+        const std::int64_t s = core::shownSeconds(v);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(s / 60 % 60),
+                      static_cast<long long>(s % 60));
+        EXPECT_EQ(core::counterText(v, ":"), text);
+        EXPECT_EQ(core::shownSeconds(-v), s);
+    }
+    EXPECT_GT(core::shownSeconds(1e300), 0);
+    EXPECT_EQ(core::shownSeconds(std::nan("")), core::shownSeconds(1e300));
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // nothing: FAKETIME_DONT_FAKE_MONOTONIC=1 leaves both alone (the probe shows that it does). A
 // time namespace does the opposite: it moves the boot clock and leaves the wall clock.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <vector>
 
 #include "support/RealProgram.h"
@@ -153,6 +156,44 @@ TEST_F(ReliabilityFaketime, SettingTheClockWhileCountingDoesNotMoveTheCount) {
         QStringLiteral("00:%1 - Tocalet").arg(ms / 1000 - 1, 2, 10, QLatin1Char('0'));
     EXPECT_TRUE(title == expected || title == before)
         << title.toStdString() << " after " << ms << " ms of counting";
+    RealProgram::closeWindow(p.window());
+    EXPECT_EQ(p.waitForExit(10000), std::optional<int>(0));
+}
+
+// The colour of one pixel of a window, as the X server has it.
+QColor pixel(const QString& window, int x, int y) {
+    const QString out =
+        RealProgram::run(QStringLiteral("import"),
+                         {"-window", window, "-crop", QStringLiteral("1x1+%1+%2").arg(x).arg(y),
+                          "-depth", "8", "txt:-"});
+    static const QRegularExpression hex(QStringLiteral("#([0-9A-Fa-f]{6})"));
+    const auto m = hex.match(out);
+    return m.hasMatch() ? QColor(QLatin1Char('#') + m.captured(1)) : QColor();
+}
+
+// A stopped process gets no ticks; when it goes on, the boot clock has counted the time it was
+// stopped, and its first tick jumps over the seconds in between. An alarm among them fires then:
+// the bar, full at the only alarm, takes the slot's colour.
+TEST(ReliabilityStall, AnAlarmPassedWhileTheProgramWasStoppedFiresWhenItGoesOn) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    p.writeSettings("[Alarm0]\r\nMin=0\r\nSec=3\r\nChk=0\r\n");
+    ASSERT_TRUE(p.start());
+    p.click(kStartX, kStartY);
+    ASSERT_TRUE(
+        RealProgram::waitFor([&] { return p.title() == QStringLiteral("00:01 - Tocalet"); }, 3000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.pid()), SIGSTOP), 0);
+    // Time must pass for the fault: three seconds, so that 00:03 is skipped for certain.
+    QTest::qWait(3500);
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.pid()), SIGCONT), 0);
+    // The bar's left end, inside its edge.
+    constexpr int kBarX = 5;
+    constexpr int kBarY = 34;
+    const QColor olive(128, 128, 0);
+    EXPECT_TRUE(
+        RealProgram::waitFor([&] { return pixel(p.window(), kBarX, kBarY) == olive; }, 5000))
+        << "the bar is " << pixel(p.window(), kBarX, kBarY).name().toStdString() << " at "
+        << p.title().toStdString();
     RealProgram::closeWindow(p.window());
     EXPECT_EQ(p.waitForExit(10000), std::optional<int>(0));
 }

@@ -91,6 +91,51 @@ TEST_F(Alarms, FlashInvertsTenTicksPausesWhileStoppedAndSurvivesReset) {
     EXPECT_FALSE(state.alarms.Flashing);
 }
 
+TEST_F(Alarms, StoppingShowsTheNormalLookAndTheSequenceGoesOnAtTheNextStart) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    ASSERT_TRUE(f.inverted()) << "the firing tick is the sequence's first inversion";
+    start(f);  // stop while inverted
+    EXPECT_FALSE(f.inverted());
+    QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
+    EXPECT_FALSE(f.inverted());
+    EXPECT_TRUE(state.alarms.Flashing) << "the sequence is frozen, not ended";
+    start(f);
+    std::vector<bool> looks;
+    for (int i = 0; i < 10; ++i) {
+        tickAfter(500);
+        looks.push_back(f.inverted());
+    }
+    // The nine inversions left, from the normal look; the last returns it for good.
+    EXPECT_EQ(looks, (std::vector<bool>{true, false, true, false, true, false, true, false, false,
+                                        false}));
+    EXPECT_FALSE(state.alarms.Flashing);
+}
+
+// A tick that comes late (the process was stopped, the machine busy or suspended) jumps over
+// the seconds no tick showed; an alarm among them fires at that tick.
+TEST_F(Alarms, ATickThatJumpsOverAnAlarmFiresIt) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("04:58"));
+    tickAfter(4'000);
+    EXPECT_EQ(f.ui.laCounter->text(), QStringLiteral("05:02"));
+    EXPECT_EQ(f.barColor(), core::kSlotColors[0]);
+    EXPECT_EQ(sound.played, std::vector<std::string>{"bell.wav"});
+    EXPECT_TRUE(f.inverted());
+    tickAfter(500);
+    tickAfter(500);
+    EXPECT_EQ(sound.played.size(), 1u) << "fired once";
+
+    // Over two alarms at once: the later one, with its colour, and it does not ring.
+    tickUntil(f, QStringLiteral("07:30"));
+    tickAfter(60'000 * 3);
+    EXPECT_EQ(f.ui.laCounter->text(), QStringLiteral("10:30"));
+    EXPECT_EQ(f.barColor(), core::kSlotColors[2]);
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"bell.wav", "bell.wav"}));
+}
+
 TEST_F(Alarms, InvertedLookSwapsBackgroundAndText) {
     auto& f = create();
     const QColor back = f.palette().color(QPalette::Window);

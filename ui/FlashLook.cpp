@@ -47,6 +47,12 @@ void TFlashLook::invert(bool sequenceEnds) {
     apply();
 }
 
+void TFlashLook::showNormal() {
+    if (!inverted_) return;
+    inverted_ = false;
+    apply();
+}
+
 void TFlashLook::pin() {
     for (QWidget* w : pinned_) pinPalette(w);
 }

@@ -24,6 +24,8 @@ public:
 
     // One inversion of the sequence; its last returns the normal look.
     void invert(bool sequenceEnds);
+    // The normal look, whatever the inversion was.
+    void showNormal();
     bool inverted() const { return inverted_; }
 
 protected:

@@ -239,6 +239,9 @@ void TForm1::ButtonStartClick() {
         services_.timer->stop();
         ui.ButtonStart->setText(QStringLiteral("Start"));
         ui.ButtonReset->setText(QStringLiteral("Reset"));
+        // A stopped strip never stays inverted; the flash sequence goes on from where it stood
+        // at the next Start.
+        look_->showNormal();
         return;
     }
     state_.stopwatch.start(services_.clock->now());
@@ -271,8 +274,8 @@ void TForm1::TimerTimer() {
     UpdateCounter();
 
     // Alarms compare against the count written with ":", whatever the regional separator.
-    const core::TickOutcome out = state_.alarms.tick(
-        core::counterText(state_.stopwatch.Elapsed, ":"), state_.stopwatch.BarColor);
+    const core::TickOutcome out =
+        state_.alarms.tick(state_.stopwatch.Elapsed, state_.stopwatch.BarColor);
     showBar();
     if (out.fired) {
         if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
