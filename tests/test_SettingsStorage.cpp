@@ -218,11 +218,12 @@ struct ChildResult {
     std::string output;
 };
 
-ChildResult run(const std::vector<std::string>& args) {
+ChildResult run(const std::vector<std::string>& args, const QStringList& env = {}) {
     QStringList rest;
     for (std::size_t i = 1; i < args.size(); ++i) rest << QFile::decodeName(args[i].c_str());
     support::ChildOptions options;
     options.timeoutMs = 60'000;
+    options.env = support::environmentWith(env);
     const support::ChildRun child =
         support::runChild(QFile::decodeName(args.front().c_str()), rest, options);
     return {child.exitCode, child.output.toStdString()};
@@ -310,8 +311,15 @@ TEST_F(SettingsFileOnDisk, ALinkToAnEndlessDeviceIsAnOpenErrorWithinLittleMemory
     const fs::path link = root / "timer.ini";
     fs::create_symlink("/dev/zero", link);
     // Read to its end, /dev/zero would take all memory; the limit makes that an abort.
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves more address space than any such limit allows; its own
+    // limit on resident memory stands in.
+    const ChildResult result = run({SETTINGS_SAVE_CHILD, "open", link.string()},
+                                   {QStringLiteral("ASAN_OPTIONS=hard_rss_limit_mb=1024")});
+#else
     const ChildResult result =
         run({SETTINGS_SAVE_CHILD, "--memory", "1073741824", "open", link.string()});
+#endif
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, openError(link));
 }
