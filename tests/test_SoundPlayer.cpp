@@ -259,6 +259,8 @@ TEST_F(SoundPlayerRecording, NewerPlayCutsTheOldOne) {
     const QString rec = record(
         [&] {
             player_.play("chimes.wav");
+            // The sound thread tells when the effect has it.
+            ASSERT_TRUE(waitUntil([&] { return played_.size() == 1; }, 5000));
             QTest::qWait(200);
             player_.play("default.wav");
         },
@@ -278,6 +280,7 @@ TEST_F(SoundPlayerRecording, SameSoundAgainStartsOver) {
     const QString rec = record(
         [&] {
             player_.play("chimes.wav");
+            ASSERT_TRUE(waitUntil([&] { return played_.size() == 1; }, 5000));
             QTest::qWait(700);
             player_.play("chimes.wav");
         },
@@ -342,13 +345,17 @@ TEST(SoundPlayerChild, BeepsWithoutAServer) {
     platform::SoundPlayer player(exePath());
     player.onPlay = [&](const std::string& file) { played.push_back(file); };
 
-    QElapsedTimer clock;
-    clock.start();
-    player.play("chimes.wav");
-    player.play("no-such-sound.wav");
-    EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
-    QTest::qWait(300);
-    player.play("chimes.wav");
+    // Only Qt can tell that a network server is not there: that answer comes from the sound
+    // thread, so each play is waited for.
+    for (const char* sound : {"chimes.wav", "no-such-sound.wav", "chimes.wav"}) {
+        SCOPED_TRACE(sound);
+        const std::size_t before = played.size();
+        QElapsedTimer clock;
+        clock.start();
+        player.play(sound);
+        EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
+        EXPECT_TRUE(waitUntil([&] { return played.size() > before; }, 5000));
+    }
 
     EXPECT_EQ(played, Played(3, "beep"));
 }
