@@ -2,8 +2,10 @@
 // server of the test's own (not the shared one of the test command) is killed and started again
 // between alarms. Plays are seen as new streams on the server, beeps as bells on the X server.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -52,6 +54,10 @@ public:
         }
         return false;
     }
+
+    // Hangs as a server does that stops answering: its socket still takes connections.
+    void pause() { ::kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
+    void resume() { ::kill(static_cast<pid_t>(server_.processId()), SIGCONT); }
 
     // Dies as a crashed server does, leaving its socket file behind.
     void kill() {
@@ -176,6 +182,85 @@ TEST(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBeeps
 
     FaultedProgram::closeByWindowManager(*main);
     EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
+}
+
+// The count of the main window's title in seconds, or -1 when it shows none.
+int titleSeconds(const QString& window) {
+    static const QRegularExpression count(QStringLiteral("^(\\d\\d):(\\d\\d) - Tocalet$"));
+    const auto m = count.match(FaultedProgram::title(window));
+    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
+}
+
+// A server that stops answering blocks every call into it: the window must go on counting and
+// the alarms beep, and once it answers again the alarms play again.
+TEST(ReliabilitySound, AStoppedServerNeitherFreezesTheWindowNorSilencesTheAlarms) {
+    RELIABILITY_REQUIRE_DISPLAY();
+    for (const char* tool : {"pulseaudio", "pactl"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) continue;
+        if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1") FAIL() << tool << " is missing";
+        GTEST_SKIP() << "needs " << tool;
+    }
+    SoundServer server;
+    ASSERT_TRUE(server.start());
+    Bells bells;
+    ASSERT_TRUE(bells.start());
+
+    FaultedProgram p;
+    {
+        QFile ini(p.settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(
+            "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=4\nChk=1\n"
+            "[Alarm2]\nMin=0\nSec=10\nChk=1\n[Alarm3]\nMin=0\nSec=13\nChk=1\n");
+    }
+    ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), server.clientEnvironment()));
+    const auto main = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 15000);
+    ASSERT_TRUE(main.has_value());
+    QTest::qWait(150);
+    FaultedProgram::click(*main, kStartX, kStartY);
+    // Each second must show within a few of the one before: a blocked UI thread shows none.
+    auto counts = [&](int from, int to) {
+        for (int s = from; s <= to; ++s) {
+            if (!FaultedProgram::waitFor([&] { return titleSeconds(*main) >= s; }, 4000)) {
+                ADD_FAILURE() << "the count froze at \""
+                              << FaultedProgram::title(*main).toStdString() << "\" on its way to "
+                              << s << " s";
+                return false;
+            }
+        }
+        return true;
+    };
+
+    ASSERT_TRUE(counts(1, 1));
+    ASSERT_TRUE(FaultedProgram::waitFor([&] { return server.streams() == 1; }, 4000))
+        << "the first alarm did not play";
+
+    server.pause();
+    const int bellsBeforeStop = bells.count();
+    ASSERT_TRUE(counts(2, 7)) << "through the alarm at 00:04, with the server stopped";
+    EXPECT_TRUE(FaultedProgram::waitFor([&] { return bells.count() > bellsBeforeStop; }, 4000))
+        << "the alarm at 00:04 neither played nor beeped";
+
+    server.resume();
+    ASSERT_TRUE(counts(8, 9));
+    const int streamsBefore = server.streams();
+    const int bellsBefore = bells.count();
+    ASSERT_TRUE(counts(10, 10));
+    EXPECT_TRUE(FaultedProgram::waitFor([&] { return server.streams() > streamsBefore; }, 4000))
+        << "the alarm at 00:10, with the server answering again, did not play";
+    EXPECT_EQ(bells.count(), bellsBefore) << "it beeped instead";
+
+    // Ending while the server hangs: the sound thread may be blocked in it for good.
+    server.pause();
+    const int bellsBeforeSecondStop = bells.count();
+    ASSERT_TRUE(counts(11, 14)) << "through the alarm at 00:13, with the server stopped again";
+    EXPECT_TRUE(
+        FaultedProgram::waitFor([&] { return bells.count() > bellsBeforeSecondStop; }, 4000))
+        << "the alarm at 00:13 neither played nor beeped";
+    FaultedProgram::closeByWindowManager(*main);
+    EXPECT_EQ(p.waitForExit(20000), std::optional<int>(0))
+        << "the program did not end cleanly with the server stopped";
+    server.resume();
 }
 
 }  // namespace
