@@ -213,7 +213,14 @@ TEST(ReliabilitySound, AStoppedServerNeitherFreezesTheWindowNorSilencesTheAlarms
             "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=4\nChk=1\n"
             "[Alarm2]\nMin=0\nSec=10\nChk=1\n[Alarm3]\nMin=0\nSec=13\nChk=1\n");
     }
-    ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), server.clientEnvironment()));
+    QStringList env = server.clientEnvironment();
+    // Under the sanitizers the leak checker runs at the program's end, and a leak is an exit
+    // code other than 0.
+    if (TOCALET_SANITIZED)
+        env << QStringLiteral("ASAN_OPTIONS=detect_leaks=1")
+            << QStringLiteral("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS
+                              ":print_suppressions=0");
+    ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), env));
     const auto main = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 15000);
     ASSERT_TRUE(main.has_value());
     QTest::qWait(150);
