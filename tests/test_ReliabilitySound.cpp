@@ -56,8 +56,8 @@ public:
     }
 
     // Hangs as a server does that stops answering: its socket still takes connections.
-    void pause() { ::kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
-    void resume() { ::kill(static_cast<pid_t>(server_.processId()), SIGCONT); }
+    void pause() { send(SIGSTOP); }
+    void resume() { send(SIGCONT); }
 
     // Dies as a crashed server does, leaving its socket file behind.
     void kill() {
@@ -87,6 +87,10 @@ private:
         p.start(QStringLiteral("pactl"), args);
         if (!p.waitForFinished(3000)) p.kill();
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1};
+    }
+    void send(int sig) {
+        if (server_.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(server_.processId()), sig);
     }
     bool watch() {
         log_.clear();
@@ -193,51 +197,84 @@ int titleSeconds(const QString& window) {
 
 // A server that stops answering blocks every call into it: the window must go on counting and
 // the alarms beep, and once it answers again the alarms play again.
-TEST(ReliabilitySound, AStoppedServerNeitherFreezesTheWindowNorSilencesTheAlarms) {
-    RELIABILITY_REQUIRE_DISPLAY();
-    for (const char* tool : {"pulseaudio", "pactl"}) {
-        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) continue;
-        if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1") FAIL() << tool << " is missing";
-        GTEST_SKIP() << "needs " << tool;
+class StoppedServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RELIABILITY_REQUIRE_DISPLAY();
+        for (const char* tool : {"pulseaudio", "pactl"}) {
+            if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) continue;
+            if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1")
+                FAIL() << tool << " is missing";
+            GTEST_SKIP() << "needs " << tool;
+        }
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(bells.start());
     }
-    SoundServer server;
-    ASSERT_TRUE(server.start());
-    Bells bells;
-    ASSERT_TRUE(bells.start());
+    void TearDown() override { server.resume(); }
 
-    FaultedProgram p;
-    {
+    // Starts the program with these settings and its count.
+    void start(const QByteArray& settings) {
         QFile ini(p.settingsPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(
-            "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=4\nChk=1\n"
-            "[Alarm2]\nMin=0\nSec=10\nChk=1\n[Alarm3]\nMin=0\nSec=13\nChk=1\n");
+        ini.write(settings);
+        ini.close();
+        QStringList env = server.clientEnvironment();
+        // Under the sanitizers the leak checker runs at the program's end, and a leak is an exit
+        // code other than 0.
+        if (TOCALET_SANITIZED)
+            env << QStringLiteral("ASAN_OPTIONS=detect_leaks=1")
+                << QStringLiteral("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS
+                                  ":print_suppressions=0");
+        ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), env));
+        const auto found = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 15000);
+        ASSERT_TRUE(found.has_value());
+        main = *found;
+        QTest::qWait(150);
+        FaultedProgram::click(main, kStartX, kStartY);
     }
-    QStringList env = server.clientEnvironment();
-    // Under the sanitizers the leak checker runs at the program's end, and a leak is an exit
-    // code other than 0.
-    if (TOCALET_SANITIZED)
-        env << QStringLiteral("ASAN_OPTIONS=detect_leaks=1")
-            << QStringLiteral("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS
-                              ":print_suppressions=0");
-    ASSERT_TRUE(p.start(QStringLiteral("run_program \"$PROGRAM\""), env));
-    const auto main = FaultedProgram::waitFor([&] { return p.mainWindow(); }, 15000);
-    ASSERT_TRUE(main.has_value());
-    QTest::qWait(150);
-    FaultedProgram::click(*main, kStartX, kStartY);
+
     // Each second must show within a few of the one before: a blocked UI thread shows none.
-    auto counts = [&](int from, int to) {
+    bool counts(int from, int to) {
         for (int s = from; s <= to; ++s) {
-            if (!FaultedProgram::waitFor([&] { return titleSeconds(*main) >= s; }, 4000)) {
+            if (!FaultedProgram::waitFor([&] { return titleSeconds(main) >= s; }, 4000)) {
                 ADD_FAILURE() << "the count froze at \""
-                              << FaultedProgram::title(*main).toStdString() << "\" on its way to "
+                              << FaultedProgram::title(main).toStdString() << "\" on its way to "
                               << s << " s";
                 return false;
             }
         }
         return true;
-    };
+    }
 
+    // True when a bell rings, within a few seconds, after `before` bells.
+    bool rings(int before) {
+        return FaultedProgram::waitFor([&] { return bells.count() > before; }, 4000);
+    }
+
+    // True when the next `second` brings a new stream and no bell. The previous second is the
+    // base, so that a stream which a start given up on opens once the server answers again is
+    // not taken for this one.
+    bool playsAt(int second) {
+        if (!counts(second - 1, second - 1)) return false;
+        const int streams = server.streams();
+        const int before = bells.count();
+        if (!counts(second, second)) return false;
+        const bool played =
+            FaultedProgram::waitFor([&] { return server.streams() > streams; }, 4000);
+        EXPECT_EQ(bells.count(), before) << "it beeped at " << second << " s";
+        return played;
+    }
+
+    SoundServer server;
+    Bells bells;
+    FaultedProgram p;
+    QString main;
+};
+
+TEST_F(StoppedServer, NeitherFreezesTheWindowNorSilencesTheAlarms) {
+    start(
+        "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=4\nChk=1\n"
+        "[Alarm2]\nMin=0\nSec=10\nChk=1\n[Alarm3]\nMin=0\nSec=13\nChk=1\n");
     ASSERT_TRUE(counts(1, 1));
     ASSERT_TRUE(FaultedProgram::waitFor([&] { return server.streams() == 1; }, 4000))
         << "the first alarm did not play";
@@ -245,29 +282,33 @@ TEST(ReliabilitySound, AStoppedServerNeitherFreezesTheWindowNorSilencesTheAlarms
     server.pause();
     const int bellsBeforeStop = bells.count();
     ASSERT_TRUE(counts(2, 7)) << "through the alarm at 00:04, with the server stopped";
-    EXPECT_TRUE(FaultedProgram::waitFor([&] { return bells.count() > bellsBeforeStop; }, 4000))
-        << "the alarm at 00:04 neither played nor beeped";
+    EXPECT_TRUE(rings(bellsBeforeStop)) << "the alarm at 00:04 neither played nor beeped";
 
     server.resume();
-    ASSERT_TRUE(counts(8, 9));
-    const int streamsBefore = server.streams();
-    const int bellsBefore = bells.count();
-    ASSERT_TRUE(counts(10, 10));
-    EXPECT_TRUE(FaultedProgram::waitFor([&] { return server.streams() > streamsBefore; }, 4000))
-        << "the alarm at 00:10, with the server answering again, did not play";
-    EXPECT_EQ(bells.count(), bellsBefore) << "it beeped instead";
+    EXPECT_TRUE(playsAt(10)) << "the alarm at 00:10, with the server answering again";
 
     // Ending while the server hangs: the sound thread may be blocked in it for good.
     server.pause();
     const int bellsBeforeSecondStop = bells.count();
     ASSERT_TRUE(counts(11, 14)) << "through the alarm at 00:13, with the server stopped again";
-    EXPECT_TRUE(
-        FaultedProgram::waitFor([&] { return bells.count() > bellsBeforeSecondStop; }, 4000))
-        << "the alarm at 00:13 neither played nor beeped";
-    FaultedProgram::closeByWindowManager(*main);
+    EXPECT_TRUE(rings(bellsBeforeSecondStop)) << "the alarm at 00:13 neither played nor beeped";
+    FaultedProgram::closeByWindowManager(main);
     EXPECT_EQ(p.waitForExit(20000), std::optional<int>(0))
         << "the program did not end cleanly with the server stopped";
+}
+
+// The first sound loads Qt Multimedia, which asks the server for its outputs.
+TEST_F(StoppedServer, BeforeTheFirstSoundNeitherFreezesTheWindowNorSilencesTheAlarm) {
+    server.pause();
+    start("[Alarm0]\nMin=0\nSec=2\nChk=1\n[Alarm1]\nMin=0\nSec=8\nChk=1\n");
+    const int bellsBeforeAlarm = bells.count();
+    ASSERT_TRUE(counts(1, 4)) << "through the alarm at 00:02, with the server stopped";
+    EXPECT_TRUE(rings(bellsBeforeAlarm)) << "the alarm at 00:02 neither played nor beeped";
+
     server.resume();
+    EXPECT_TRUE(playsAt(8)) << "the alarm at 00:08, with the server answering again";
+    FaultedProgram::closeByWindowManager(main);
+    EXPECT_EQ(p.waitForExit(20000), std::optional<int>(0)) << "the program did not end cleanly";
 }
 
 }  // namespace
