@@ -176,7 +176,7 @@ QByteArray pcmWave(std::uint32_t rate, unsigned channels, unsigned frames) {
 }
 
 // Qt takes file names as UTF-8: it cannot open one whose name is not, though the header check,
-// which goes by bytes, reads it well. A folder of such a name below dir, made or not.
+// which goes by bytes, reads it well. Such a folder below dir, made if it is not there yet.
 std::string folderNotUtf8(const QTemporaryDir& dir) {
     const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/sounds\xff";
     std::filesystem::create_directory(folder);
