@@ -1,14 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace platform {
 
 // The one part of the sound player that needs Qt Multimedia. It lives in a module of its own,
 // loaded at the first sound: Qt Multimedia and the sound-server libraries under it would
-// otherwise be loaded, and their start-up code run, at every program start.
+// otherwise be loaded, and their start-up code run, at every program start. Any of its calls may
+// block for as long as the sound server does not answer, so the player makes and uses it on a
+// thread of its own.
 class ISoundEffect {
 public:
     virtual ~ISoundEffect() = default;
@@ -16,18 +17,18 @@ public:
     virtual void play(const std::string& file) = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
-    // Called, on the UI thread, when the file last given to play() cannot be played.
+    // Called, on the effect's thread, when the file last given to play() cannot be played.
     std::function<void()> onError;
 };
 
 // The module's entry point: a sound effect for the default audio output, or null when there
-// is no audio output.
+// is no audio output. The effect belongs to the thread that calls it.
 using SoundEffectFactory = ISoundEffect* (*)();
 inline constexpr char kSoundEffectFactory[] = "tocalet_create_sound_effect";
 
 // Loads the module once, from beside the running executable or from its installed place, and
-// makes an effect with it. Null when there is no audio output or the module cannot be loaded;
-// why it could not be loaded is written once to the standard error stream.
-std::unique_ptr<ISoundEffect> makeSoundEffect();
+// gives its entry point. Null when the module cannot be loaded; why is written once to the
+// standard error stream. Loading asks nothing of the sound server.
+SoundEffectFactory loadSoundEffectModule();
 
 }  // namespace platform

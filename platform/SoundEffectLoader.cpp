@@ -43,9 +43,9 @@ SoundEffectFactory loadFactory() {
 
 }  // namespace
 
-std::unique_ptr<ISoundEffect> makeSoundEffect() {
+SoundEffectFactory loadSoundEffectModule() {
     static const SoundEffectFactory factory = loadFactory();
-    return std::unique_ptr<ISoundEffect>(factory ? factory() : nullptr);
+    return factory;
 }
 
 }  // namespace platform

@@ -38,6 +38,18 @@ std::uint32_t le16(const char* p) {
 
 std::uint32_t le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
 
+// What Qt Multimedia 6.4 plays in full through PulseAudio. At 20 frames a second or fewer it
+// divides by zero and kills the process; a rate it reads as negative, or 32 channels or more, is
+// silence without an error. It sends 24-bit samples out as 16-bit, and of a stream of more than
+// about 3.3 MB a second it loses the end (from about 5.5 MB a second, all of it).
+bool playableFormat(std::uint32_t channels, std::uint32_t rate, std::uint32_t bits) {
+    constexpr std::uint64_t kMaxBytesPerSecond = 384'000 * 8;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    if (channels < 1 || channels > 8 || rate < 8'000 || rate > 384'000) return false;
+    const std::uint64_t sentBytes = bits == 24 ? 2 : bits / 8;
+    return std::uint64_t{rate} * channels * sentBytes <= kMaxBytesPerSecond;
+}
+
 }  // namespace
 
 SoundFolders foldersFromEnvironment(const std::string& exePath) {
@@ -109,8 +121,7 @@ bool isRiffWave(const std::string& path) {
             const std::uint32_t channels = le16(fmt.data() + 2);
             const std::uint32_t rate = le32(fmt.data() + 4);
             const std::uint32_t bits = le16(fmt.data() + 14);
-            if (format != 1 && format != 3) return false;
-            if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0) return false;
+            if (format != 1 || !playableFormat(channels, rate, bits)) return false;
             frameBytes = std::uint64_t{channels} * (bits / 8);
         } else if (id == "data") {
             return frameBytes != 0 && size != 0 && size % frameBytes == 0 &&

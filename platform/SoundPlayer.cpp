@@ -5,13 +5,92 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <vector>
+
+// Present in a build with the leak sanitizer only.
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
 namespace platform {
+
+// What the player and its sound thread share; the thread may outlive the player.
+struct SoundLink {
+    // The start the player still waits for; the sound thread drops any other.
+    std::atomic<unsigned> wanted{0};
+
+    void tell(unsigned generation, SoundPlayer::Answer answer) {
+        const std::lock_guard lock(mutex);
+        if (deliver) deliver(generation, answer);
+    }
+
+    std::mutex mutex;
+    // Hands an answer to the player's thread; emptied when the player goes.
+    std::function<void(unsigned, SoundPlayer::Answer)> deliver;
+};
+
+// Owns the sound effect, on the sound thread.
+class SoundWorker final : public QObject {
+public:
+    SoundWorker(SoundEffectFactory factory, std::shared_ptr<SoundLink> link)
+        : factory_(factory), link_(std::move(link)) {}
+
+    void play(unsigned generation, const std::string& file) {
+        using Answer = SoundPlayer::Answer;
+        // Plays that waited here while the server hung are stale by now.
+        if (link_->wanted != generation) return link_->tell(generation, Answer::Dropped);
+        if (!effect_) {
+            effect_.reset(factory_());
+            if (!effect_) return link_->tell(generation, Answer::NoOutput);
+            effect_->onError = [this] {
+                // Told after the start it belongs to, which the effect may still be inside.
+                QMetaObject::invokeMethod(
+                    this, [this, failed = current_] { link_->tell(failed, Answer::Failed); },
+                    Qt::QueuedConnection);
+            };
+        }
+        current_ = generation;
+        effect_->play(file);
+        if (link_->wanted != generation) {
+            // The player gave up on it meanwhile and has beeped instead.
+            effect_->stop();
+            return link_->tell(generation, Answer::Dropped);
+        }
+        link_->tell(generation, Answer::Started);
+        // Qt's own work after a start (dropping the old output, opening the new one) blocks too
+        // when the server hangs: only a thread still running a moment later has really started.
+        QTimer::singleShot(kSettleMs, this,
+                           [this, generation] { link_->tell(generation, Answer::Settled); });
+    }
+
+    void stop() {
+        if (effect_ && effect_->isPlaying()) effect_->stop();
+    }
+
+    // Destroys the effect while the thread still runs its event loop, which Qt's own deferred
+    // clean-up of the effect needs, then ends the thread.
+    void end() {
+        effect_.reset();
+        thread()->quit();
+    }
+
+private:
+    static constexpr int kSettleMs = 300;
+
+    SoundEffectFactory factory_;
+    std::shared_ptr<SoundLink> link_;
+    std::unique_ptr<ISoundEffect> effect_;
+    unsigned current_ = 0;
+};
 
 namespace {
 
@@ -41,11 +120,42 @@ bool soundServerAnswers() {
     return std::any_of(sockets->begin(), sockets->end(), socketAnswers);
 }
 
+// The end of a process whose sound thread is blocked in the sound server for good. Qt
+// Multimedia's clean-up at exit frees the libpulse lock that thread waits on, and libpulse then
+// aborts the process; so the process ends here, before that clean-up, with the status it was
+// ending with. The leak check that a sanitized build would run at the very end runs now.
+void endBeforeSoundCleanUp(int status, void*) {
+    if (__lsan_do_leak_check) __lsan_do_leak_check();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
-SoundPlayer::SoundPlayer(const std::string& exePath) : folders_(foldersFromEnvironment(exePath)) {}
+SoundPlayer::SoundPlayer(const std::string& exePath)
+    : folders_(foldersFromEnvironment(exePath)), link_(std::make_shared<SoundLink>()) {
+    startTimer_.setSingleShot(true);
+    startTimer_.setInterval(kStartTimeoutMs);
+    QObject::connect(&startTimer_, &QTimer::timeout, &context_, [this] { startTimedOut(); });
+}
 
-SoundPlayer::~SoundPlayer() = default;
+SoundPlayer::~SoundPlayer() {
+    {
+        const std::lock_guard lock(link_->mutex);
+        link_->deliver = nullptr;
+    }
+    link_->wanted = 0;
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { worker->end(); }, Qt::QueuedConnection);
+    if (thread_->wait(QDeadlineTimer(kExitTimeoutMs))) return;
+    // Blocked in a sound server that does not answer, which may never return: the thread is left
+    // running to the end of the process. Kept reachable from here, it and the effect it holds are
+    // not reported as leaks. Handlers registered now run before those registered earlier.
+    static auto* const abandoned = new std::vector<std::unique_ptr<QThread>>;
+    if (abandoned->empty()) ::on_exit(endBeforeSoundCleanUp, nullptr);
+    abandoned->push_back(std::move(thread_));
+}
 
 void SoundPlayer::play(const std::string& soundFile) {
     const std::string file = resolveSoundFile(soundFile, folders_, isFile);
@@ -63,47 +173,87 @@ std::string SoundPlayer::defaultSound() const {
 
 void SoundPlayer::start(const std::string& file, bool isFallback) {
     ++generation_;
-    if (file.empty() || !audioOutputReady()) {
+    if (file.empty() || stuck_ || !soundThreadReady()) {
         beep();
         return;
     }
     playingFallback_ = isFallback;
-    effect_->play(file);
-    if (onPlay) onPlay(file);
+    starting_ = file;
+    waiting_ = true;
+    link_->wanted = generation_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [worker = worker_, generation = generation_, file] { worker->play(generation, file); },
+        Qt::QueuedConnection);
+    startTimer_.start();
 }
 
 void SoundPlayer::beep() {
-    if (effect_ && effect_->isPlaying()) effect_->stop();
+    ++generation_;  // what the sound thread may still say about an earlier start is moot
+    waiting_ = false;
+    startTimer_.stop();
+    link_->wanted = 0;
+    if (worker_)
+        QMetaObject::invokeMethod(
+            worker_, [worker = worker_] { worker->stop(); }, Qt::QueuedConnection);
     QApplication::beep();
     if (onPlay) onPlay("beep");
 }
 
-bool SoundPlayer::audioOutputReady() {
+bool SoundPlayer::soundThreadReady() {
     // Qt looks for the sound server once, when first asked, and never again after it found
     // none; an effect made then stays silent and aborts the process at exit. So Qt is asked only
     // once our own probe finds a server, and the probe runs on every play so that a server that
     // has gone away gives a beep rather than silence.
     if (!soundServerAnswers()) return false;
-    if (!effect_) {
-        effect_ = makeSoundEffect();
-        if (!effect_) return false;
-        effect_->onError = [this] { effectFailed(); };
-    }
+    if (thread_) return true;
+    const SoundEffectFactory factory = loadSoundEffectModule();
+    if (!factory) return false;
+    link_->deliver = [this](unsigned generation, Answer answer) {
+        QMetaObject::invokeMethod(
+            &context_, [this, generation, answer] { answered(generation, answer); },
+            Qt::QueuedConnection);
+    };
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("sound"));
+    worker_ = new SoundWorker(factory, link_);
+    worker_->moveToThread(thread_.get());
+    // The effect is made, used and destroyed on the sound thread; so is the worker.
+    QObject::connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
+    thread_->start();
     return true;
 }
 
-void SoundPlayer::effectFailed() {
-    // Left to the event loop: the effect is not to be given a new source inside its own signal.
-    const unsigned failed = generation_;
-    const bool wasFallback = playingFallback_;
-    QTimer::singleShot(0, &context_, [this, failed, wasFallback] {
-        if (failed != generation_) return;  // a newer play has taken over
-        if (wasFallback) {
+void SoundPlayer::answered(unsigned generation, Answer answer) {
+    stuck_ = false;
+    if (generation != generation_) return;  // a newer play has taken over
+    switch (answer) {
+        case Answer::Started:
+            if (onPlay) onPlay(starting_);
+            return;
+        case Answer::Settled:
+            waiting_ = false;
+            startTimer_.stop();
+            return;
+        case Answer::NoOutput:
             beep();
-        } else {
-            start(defaultSound(), true);
-        }
-    });
+            return;
+        case Answer::Failed:
+            if (playingFallback_) {
+                beep();
+            } else {
+                start(defaultSound(), true);
+            }
+            return;
+        case Answer::Dropped:
+            return;
+    }
+}
+
+void SoundPlayer::startTimedOut() {
+    if (!waiting_) return;
+    stuck_ = true;
+    beep();
 }
 
 }  // namespace platform

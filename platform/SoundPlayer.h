@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,16 +10,30 @@
 #include "platform/SoundEffect.h"
 #include "platform/SoundLookup.h"
 
+class QThread;
+
 namespace platform {
+
+class SoundWorker;
+struct SoundLink;
 
 // Plays sounds through Qt Multimedia (loaded at the first sound) with one sound effect, so that a
 // newer play cuts off the sound still playing. A name that cannot be found, or a file that is not a
-// WAVE the effect can load, plays the program's own default.wav instead (looked for like a bare
-// name); a file that the effect fails to decode does the same, once. Without default.wav, or
-// without a sound server, the application beeps. Lives on the UI thread; destroy it before the
-// QApplication.
+// WAVE the effect can play, plays the program's own default.wav instead (looked for like a bare
+// name); a file that the effect fails to load does the same, once. Without default.wav, or
+// without a sound server, the application beeps.
+//
+// The effect lives on a thread of its own, since every call into a sound server that has stopped
+// answering blocks: a play that has not got going within kStartTimeoutMs beeps instead, and so
+// does every play until that thread answers again. The player itself lives on the UI thread;
+// destroy it before the QApplication. Its destructor waits at most kExitTimeoutMs for the sound
+// thread; one still blocked then is left to the end of the process, which then ends before Qt
+// Multimedia's own clean-up (that would abort it).
 class SoundPlayer final : public ISoundPlayer {
 public:
+    static constexpr int kStartTimeoutMs = 2000;
+    static constexpr int kExitTimeoutMs = 2000;
+
     explicit SoundPlayer(const std::string& exePath);
     ~SoundPlayer() override;
     SoundPlayer(const SoundPlayer&) = delete;
@@ -26,20 +41,31 @@ public:
 
     void play(const std::string& soundFile) override;
 
-    // Called with each file handed to the sound effect, or "beep"; lets tests see what sounded.
+    // Called with each file handed to the sound effect, or "beep" (which may follow a file that
+    // did not get going); lets tests see what sounded.
     std::function<void(const std::string& played)> onPlay;
+
+    // What the sound thread tells of a start.
+    enum class Answer { Started, Settled, NoOutput, Failed, Dropped };
 
 private:
     std::string defaultSound() const;
     void start(const std::string& file, bool isFallback);
     void beep();
-    bool audioOutputReady();
-    void effectFailed();
+    bool soundThreadReady();
+    void answered(unsigned generation, Answer answer);
+    void startTimedOut();
 
     SoundFolders folders_;
-    std::unique_ptr<ISoundEffect> effect_;
-    QObject context_;          // for the calls left to the event loop: they go with the player
-    unsigned generation_ = 0;  // counts starts, so a late failure report of an old one is ignored
+    QObject context_;  // receives the sound thread's answers: they go with the player
+    QTimer startTimer_;
+    std::shared_ptr<SoundLink> link_;
+    std::unique_ptr<QThread> thread_;
+    SoundWorker* worker_ = nullptr;  // lives on thread_, which deletes it as it ends
+    unsigned generation_ = 0;  // counts starts, so that late answers about old ones are ignored
+    std::string starting_;     // the file of the latest start
+    bool waiting_ = false;     // for the latest start to settle
+    bool stuck_ = false;       // a start timed out, and the sound thread has not answered since
     bool playingFallback_ = false;
 };
 

@@ -37,5 +37,7 @@ target_link_libraries(reliability_bell_watch PRIVATE X11::X11)
 
 tocalet_window_test(test_ReliabilitySound TIMEOUT 120)
 target_compile_definitions(test_ReliabilitySound
-                           PRIVATE BELL_WATCH="$<TARGET_FILE:reliability_bell_watch>")
+                           PRIVATE BELL_WATCH="$<TARGET_FILE:reliability_bell_watch>"
+                           ${reliability_sanitized}
+                           LSAN_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")
 add_dependencies(test_ReliabilitySound reliability_bell_watch)

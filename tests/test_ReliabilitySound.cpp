@@ -2,8 +2,10 @@
 // server of the test's own (not the shared one of the test command) is killed and started again
 // between alarms. Plays are seen as new streams on the server, beeps as bells on the X server.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -49,6 +51,10 @@ public:
         return RealProgram::waitFor([&] { return pactl({"info"}) == 0; }, 5000) && watch();
     }
 
+    // Hangs as a server does that stops answering: its socket still takes connections.
+    void pause() { send(SIGSTOP); }
+    void resume() { send(SIGCONT); }
+
     // Dies as a crashed server does, leaving its socket file behind.
     void kill() {
         events_.kill();
@@ -70,6 +76,10 @@ private:
         options.env = support::environmentWith(clientEnvironment());
         options.timeoutMs = 3000;
         return support::runChild(QStringLiteral("pactl"), args, options).exitCode;
+    }
+    void send(int sig) {
+        if (server_.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(server_.processId()), sig);
     }
     bool watch() {
         log_.clear();
@@ -158,6 +168,125 @@ TEST(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBeeps
 
     RealProgram::closeWindow(main);
     EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
+}
+
+// The count of the main window's title in seconds, or -1 when it shows none.
+int titleSeconds(const QString& window) {
+    static const QRegularExpression count(QStringLiteral("^(\\d\\d):(\\d\\d) - Tocalet$"));
+    const auto m = count.match(RealProgram::title(window));
+    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
+}
+
+// A server that stops answering blocks every call into it: the window must go on counting and
+// the alarms beep, and once it answers again the alarms play again.
+class StoppedServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_DISPLAY();
+        for (const char* tool : {"pulseaudio", "pactl"}) {
+            if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) continue;
+            if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1")
+                FAIL() << tool << " is missing";
+            GTEST_SKIP() << "needs " << tool;
+        }
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(bells.start());
+    }
+    void TearDown() override { server.resume(); }
+
+    // Starts the program with these settings and its count.
+    void start(const QByteArray& settings) {
+        QFile ini(p.settingsPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+        ini.close();
+        QStringList env = server.clientEnvironment();
+        // Under the sanitizers the leak checker runs at the program's end, and a leak is an exit
+        // code other than 0.
+        if (TOCALET_SANITIZED)
+            env << QStringLiteral("ASAN_OPTIONS=detect_leaks=1")
+                << QStringLiteral("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS
+                                  ":print_suppressions=0");
+        ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), env));
+        ASSERT_TRUE(p.waitForMainWindow());
+        main = p.window();
+        RealProgram::click(main, kStartX, kStartY);
+    }
+
+    // Each second must show within a few of the one before: a blocked UI thread shows none.
+    bool counts(int from, int to) {
+        for (int s = from; s <= to; ++s) {
+            if (!RealProgram::waitFor([&] { return titleSeconds(main) >= s; }, 4000)) {
+                ADD_FAILURE() << "the count froze at \"" << RealProgram::title(main).toStdString()
+                              << "\" on its way to " << s << " s";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // True when a bell rings, within a few seconds, after `before` bells.
+    bool rings(int before) {
+        return RealProgram::waitFor([&] { return bells.count() > before; }, 4000);
+    }
+
+    // True when the next `second` brings a new stream and no bell. The previous second is the
+    // base, so that a stream which a start given up on opens once the server answers again is
+    // not taken for this one.
+    bool playsAt(int second) {
+        if (!counts(second - 1, second - 1)) return false;
+        const int streams = server.streams();
+        const int before = bells.count();
+        if (!counts(second, second)) return false;
+        const bool played = RealProgram::waitFor([&] { return server.streams() > streams; }, 4000);
+        EXPECT_EQ(bells.count(), before) << "it beeped at " << second << " s";
+        return played;
+    }
+
+    SoundServer server;
+    Bells bells;
+    RealProgram p;
+    QString main;
+};
+
+TEST_F(StoppedServer, NeitherFreezesTheWindowNorSilencesTheAlarms) {
+    start(
+        "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=4\nChk=1\n"
+        "[Alarm2]\nMin=0\nSec=10\nChk=1\n[Alarm3]\nMin=0\nSec=13\nChk=1\n");
+    ASSERT_TRUE(counts(1, 1));
+    ASSERT_TRUE(RealProgram::waitFor([&] { return server.streams() == 1; }, 4000))
+        << "the first alarm did not play";
+
+    server.pause();
+    const int bellsBeforeStop = bells.count();
+    ASSERT_TRUE(counts(2, 7)) << "through the alarm at 00:04, with the server stopped";
+    EXPECT_TRUE(rings(bellsBeforeStop)) << "the alarm at 00:04 neither played nor beeped";
+
+    server.resume();
+    EXPECT_TRUE(playsAt(10)) << "the alarm at 00:10, with the server answering again";
+
+    // Ending while the server hangs: the sound thread may be blocked in it for good.
+    server.pause();
+    const int bellsBeforeSecondStop = bells.count();
+    ASSERT_TRUE(counts(11, 14)) << "through the alarm at 00:13, with the server stopped again";
+    EXPECT_TRUE(rings(bellsBeforeSecondStop)) << "the alarm at 00:13 neither played nor beeped";
+    RealProgram::closeWindow(main);
+    EXPECT_EQ(p.waitForExit(20000), std::optional<int>(0))
+        << "the program did not end cleanly with the server stopped";
+}
+
+// The first sound loads Qt Multimedia, which asks the server for its outputs.
+TEST_F(StoppedServer, BeforeTheFirstSoundNeitherFreezesTheWindowNorSilencesTheAlarm) {
+    server.pause();
+    start("[Alarm0]\nMin=0\nSec=2\nChk=1\n[Alarm1]\nMin=0\nSec=8\nChk=1\n");
+    const int bellsBeforeAlarm = bells.count();
+    ASSERT_TRUE(counts(1, 4)) << "through the alarm at 00:02, with the server stopped";
+    EXPECT_TRUE(rings(bellsBeforeAlarm)) << "the alarm at 00:02 neither played nor beeped";
+
+    server.resume();
+    EXPECT_TRUE(playsAt(8)) << "the alarm at 00:08, with the server answering again";
+    RealProgram::closeWindow(main);
+    EXPECT_EQ(p.waitForExit(20000), std::optional<int>(0)) << "the program did not end cleanly";
 }
 
 }  // namespace

@@ -186,8 +186,7 @@ std::string chunk(const std::string& id, const std::string& body, bool pad = tru
     return bytes;
 }
 
-std::string fmt(unsigned format, unsigned channels, unsigned bits) {
-    const unsigned rate = 44100;
+std::string fmt(unsigned format, unsigned channels, unsigned bits, std::uint32_t rate = 44100) {
     const unsigned align = channels * bits / 8;
     return chunk("fmt ", le16(format) + le16(channels) + le32(rate) + le32(rate * align) +
                              le16(align) + le16(bits));
@@ -229,7 +228,6 @@ TEST_F(IsRiffWave, AcceptsOnlyCompleteWavesTheEffectCanLoad) {
         {"16-bit PCM", pcm, true},
         {"8-bit PCM of odd length with its pad byte", riff(fmt(1, 1, 8) + data(101)), true},
         {"stereo 24-bit PCM", riff(fmt(1, 2, 24) + data(120)), true},
-        {"IEEE float", riff(fmt(3, 1, 32) + data(400)), true},
         {"other chunks around fmt and data",
          riff(chunk("LIST", "INFO") + fmt(1, 1, 16) + chunk("fact", "abcd") + data(100) +
               chunk("LIST", "INFO")),
@@ -257,6 +255,54 @@ TEST_F(IsRiffWave, AcceptsOnlyCompleteWavesTheEffectCanLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isRiffWave(write("x.wav", c.bytes)), c.expected);
+    }
+}
+
+// Headers that Qt Multimedia crashes on, plays as silence or refuses to decode: each must go
+// to the default sound instead.
+TEST_F(IsRiffWave, AcceptsOnlyFormatsTheEffectPlaysInFull) {
+    struct Case {
+        const char* name;
+        unsigned format, channels, bits;
+        std::uint32_t rate;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1 Hz: division by zero", 1, 1, 16, 1, false},
+        {"2 Hz", 1, 1, 16, 2, false},
+        {"10 Hz", 1, 1, 16, 10, false},
+        {"below the lowest rate", 1, 1, 16, 7'999, false},
+        {"the lowest rate", 1, 1, 16, 8'000, true},
+        {"the highest rate", 1, 1, 16, 384'000, true},
+        {"above the highest rate", 1, 1, 16, 384'001, false},
+        {"a rate that reads as negative", 1, 1, 16, 0x80000000, false},
+        {"rate 0xFFFFFFFF", 1, 1, 16, 0xFFFFFFFF, false},
+        {"no rate", 1, 1, 16, 0, false},
+        {"8 channels", 1, 8, 16, 44'100, true},
+        {"9 channels", 1, 9, 16, 44'100, false},
+        {"3000 channels", 1, 3000, 16, 44'100, false},
+        {"65535 channels", 1, 65535, 16, 44'100, false},
+        {"8-bit", 1, 2, 8, 44'100, true},
+        {"24-bit", 1, 2, 24, 44'100, true},
+        {"32-bit", 1, 2, 32, 44'100, true},
+        {"64-bit", 1, 1, 64, 44'100, false},
+        {"IEEE float, 32-bit: the decoder refuses it", 3, 1, 32, 44'100, false},
+        {"IEEE float, 64-bit", 3, 1, 64, 44'100, false},
+        {"8-bit float", 3, 1, 8, 44'100, false},
+        // The end of a faster stream is lost; 24-bit samples go out as 16-bit.
+        {"8 channels of 8 bits at the highest rate", 1, 8, 8, 384'000, true},
+        {"stereo 32-bit at the highest rate", 1, 2, 32, 384'000, true},
+        {"4 channels of 24 bits at the highest rate", 1, 4, 24, 384'000, true},
+        {"6 channels of 24 bits at the highest rate", 1, 6, 24, 384'000, false},
+        {"8 channels of 16 bits at 192 kHz", 1, 8, 16, 192'000, true},
+        {"8 channels of 16 bits at 200 kHz", 1, 8, 16, 200'000, false},
+        {"4 channels of 32 bits at the highest rate", 1, 4, 32, 384'000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t frame = std::size_t{c.channels} * c.bits / 8;
+        const std::string bytes = riff(fmt(c.format, c.channels, c.bits, c.rate) + data(4 * frame));
+        EXPECT_EQ(isRiffWave(write("x.wav", bytes)), c.expected);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,31 @@ QByteArray floatWave() {
     return "RIFF" + le32(body.size()) + body;
 }
 
+// A 16-bit WAVE of a square wave; its header says rate frames a second, whatever that is.
+QByteArray pcmWave(std::uint32_t rate, unsigned channels, unsigned frames) {
+    QByteArray samples;
+    for (unsigned i = 0; i < frames * channels; ++i)
+        samples += le16((i / channels / 50) % 2 ? 0x3000 : 0xD000);
+    const unsigned align = channels * 2;
+    const QByteArray fmt =
+        le16(1) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(16);
+    const QByteArray body =
+        "WAVEfmt " + le32(fmt.size()) + fmt + "data" + le32(samples.size()) + samples;
+    return "RIFF" + le32(body.size()) + body;
+}
+
+// Qt takes file names as UTF-8: it cannot open one whose name is not, though the header check,
+// which goes by bytes, reads it well. Such a folder below dir, made if it is not there yet.
+std::string folderNotUtf8(const QTemporaryDir& dir) {
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/sounds\xff";
+    std::filesystem::create_directory(folder);
+    return folder;
+}
+
+void copyTo(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
     struct Case {
         const char* name;
@@ -177,18 +203,22 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
     QFile chimes(QString::fromStdString(besideExe("chimes.wav")));
     ASSERT_TRUE(chimes.open(QIODevice::ReadOnly));
     const QString cutShort = writeFile("cut.wav", chimes.read(chimes.size() / 2));
+    const std::string unopenable = folderNotUtf8(dir_) + "/chimes.wav";
+    copyTo(besideExe("chimes.wav"), unopenable);
     const Case cases[] = {
         {"a bare name that is nowhere", "no-such-sound.wav", {fallback}},
         {"a path that does not exist", dir_.filePath("gone/y.wav"), {fallback}},
         {"a text file named x.wav", notWave, {fallback}},
-        {"a WAVE the effect fails to decode", floating, {floating.toStdString(), fallback}},
+        {"a float WAVE, which the decoder refuses", floating, {fallback}},
+        {"a WAVE the effect fails to open", QString(), {unopenable, fallback}},
         // The effect would wait for the rest for ever, and hang the next change of sound.
         {"a WAVE cut short", cutShort, {fallback}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         played_.clear();
-        const QString rec = record([&] { player_.play(c.sound.toStdString()); }, 1200);
+        const std::string sound = c.sound.isNull() ? unopenable : c.sound.toStdString();
+        const QString rec = record([&] { player_.play(sound); }, 1200);
 
         EXPECT_EQ(played_, c.expected);
         EXPECT_GT(soxStat(rec, {}, "RMS     amplitude"), kLoud);
@@ -201,10 +231,11 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
 }
 
 TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
-    // A program folder whose default.wav the effect cannot decode.
-    writeFile("default.wav", floatWave());
-    const std::string brokenDefault = dir_.filePath("default.wav").toStdString();
-    platform::SoundPlayer player(dir_.filePath("tocalet").toStdString());
+    // A program folder whose default.wav the effect cannot open.
+    const std::string folder = folderNotUtf8(dir_);
+    const std::string brokenDefault = folder + "/default.wav";
+    copyTo(besideExe("default.wav"), brokenDefault);
+    platform::SoundPlayer player(folder + "/tocalet");
     Played played;
     player.onPlay = [&](const std::string& file) { played.push_back(file); };
 
@@ -218,10 +249,22 @@ TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
     EXPECT_EQ(played, (Played{brokenDefault, "beep", brokenDefault, "beep"}));
 }
 
+TEST_F(SoundPlayerRecording, BeepsWhenTheDefaultSoundIsNoWaveItPlays) {
+    writeFile("default.wav", floatWave());
+    platform::SoundPlayer player(dir_.filePath("tocalet").toStdString());
+    Played played;
+    player.onPlay = [&](const std::string& file) { played.push_back(file); };
+
+    player.play("no-such-sound.wav");
+    EXPECT_EQ(played, Played{"beep"});
+}
+
 TEST_F(SoundPlayerRecording, NewerPlayCutsTheOldOne) {
     const QString rec = record(
         [&] {
             player_.play("chimes.wav");
+            // The sound thread tells when the effect has it.
+            ASSERT_TRUE(waitUntil([&] { return played_.size() == 1; }, 5000));
             QTest::qWait(200);
             player_.play("default.wav");
         },
@@ -241,6 +284,7 @@ TEST_F(SoundPlayerRecording, SameSoundAgainStartsOver) {
     const QString rec = record(
         [&] {
             player_.play("chimes.wav");
+            ASSERT_TRUE(waitUntil([&] { return played_.size() == 1; }, 5000));
             QTest::qWait(700);
             player_.play("chimes.wav");
         },
@@ -279,13 +323,17 @@ class BeepsWithoutAServerChild : public ::testing::Test {
         platform::SoundPlayer player(exePath());
         player.onPlay = [&](const std::string& file) { played.push_back(file); };
 
-        QElapsedTimer clock;
-        clock.start();
-        player.play("chimes.wav");
-        player.play("no-such-sound.wav");
-        EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
-        QTest::qWait(300);
-        player.play("chimes.wav");
+        // Only Qt can tell that a network server is not there: that answer comes from the
+        // sound thread, so each play is waited for.
+        for (const char* sound : {"chimes.wav", "no-such-sound.wav", "chimes.wav"}) {
+            SCOPED_TRACE(sound);
+            const std::size_t before = played.size();
+            QElapsedTimer clock;
+            clock.start();
+            player.play(sound);
+            EXPECT_LT(clock.elapsed(), 1000) << "play() returns at once";
+            EXPECT_TRUE(waitUntil([&] { return played.size() > before; }, 5000));
+        }
 
         EXPECT_EQ(played, Played(3, "beep"));
     }
@@ -388,6 +436,50 @@ TEST_F(SoundPlayerRecording, FollowsTheServerComingAndGoing) {
 
     expectCleanPass(run);
     EXPECT_GT(loudSpan(rec), 1.2) << "the chimes sounded";
+}
+
+class PlaysTheDefaultForAHostileHeaderChild : public ::testing::Test {
+    void TestBody() override {
+        Played played;
+        platform::SoundPlayer player(exePath());
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+        player.play(qEnvironmentVariable("TOCALET_SOUND_FILE").toStdString());
+        ASSERT_TRUE(waitUntil([&] { return !played.empty(); }, 5000));
+        // Qt's fault strikes in a timer some time after the start.
+        QTest::qWait(1000);
+        EXPECT_EQ(played, Played{besideExe("default.wav")});
+    }
+};
+[[maybe_unused]] const bool kPlaysTheDefaultForAHostileHeader =
+    support::registerChildTest<::testing::Test>(
+        "SoundPlayerChild", "PlaysTheDefaultForAHostileHeader",
+        [] { return new PlaysTheDefaultForAHostileHeaderChild; });
+
+// In a child, since a header that gets through kills the process.
+TEST_F(SoundPlayerRecording, AHostileHeaderPlaysTheDefault) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"2 Hz: Qt divides by zero", pcmWave(2, 1, 4)},
+        {"0xFFFFFFFF Hz: Qt plays nothing", pcmWave(0xFFFFFFFF, 1, 44100)},
+        {"3000 channels: Qt plays nothing", pcmWave(44100, 3000, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOCALET_SOUND_FILE", writeFile("hostile.wav", c.bytes));
+        support::ChildRun run;
+        const QString rec =
+            record([&] { run = runChild("PlaysTheDefaultForAHostileHeader", env); }, 1500);
+
+        expectCleanPass(run);
+        const double span = loudSpan(rec);
+        EXPECT_GT(span, 0.2) << "the beeps of the default sound";
+        EXPECT_LT(span, 0.45);
+        EXPECT_GT(rmsAfterOnset(rec, 0.17, 0.06), kLoud) << "the second beep";
+    }
 }
 
 class BeepsWithoutItsModuleChild : public ::testing::Test {
