@@ -39,3 +39,6 @@ tocalet_window_test(test_ReliabilitySound TIMEOUT 120)
 target_compile_definitions(test_ReliabilitySound
                            PRIVATE BELL_WATCH="$<TARGET_FILE:reliability_bell_watch>")
 add_dependencies(test_ReliabilitySound reliability_bell_watch)
+
+# The program told to end by SIGTERM, SIGHUP and SIGINT, with its help engine running.
+tocalet_window_test(test_TermSignals TIMEOUT 120)
