@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEngineCore>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kStartMs = 5000;
 // The engine has no quit command; a terminated engine ends at once, a hung one is killed.
 constexpr int kQuitMs = 2000;
+// An engine that fails within this time of its start cannot show help at all.
+constexpr qint64 kFailedStartMs = 1000;
 
 QByteArray commandFor(const HelpRequest& request) {
     switch (request.command) {
@@ -38,6 +41,14 @@ QByteArray sourceSignature(const QFileInfo& collection) {
            QByteArray::number(collection.size()) + '\n';
 }
 
+// A corrupt collection would open an empty engine window: only one that Qt Help can read and
+// that holds some documentation is handed to the engine.
+bool collectionOpens(const QString& collection) {
+    QHelpEngineCore engine(collection);
+    engine.setReadOnly(true);
+    return engine.setupData() && !engine.registeredDocumentations().isEmpty();
+}
+
 void showWarning(const QString& text) {
     QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("ヘルプ"), text);
 }
@@ -49,6 +60,14 @@ TAssistantHelp::TAssistantHelp() : TAssistantHelp(Options{}) {}
 TAssistantHelp::TAssistantHelp(Options options) : options_(std::move(options)) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(
+        &process_, &QProcess::finished, &process_, [this](int code, QProcess::ExitStatus status) {
+            // An engine that was asked to quit, or failed late, says nothing.
+            const bool atOnce = started_.isValid() && started_.elapsed() < kFailedStartMs;
+            started_.invalidate();
+            if (atOnce && (status == QProcess::CrashExit || code != 0))
+                tell(missingProgramText(options_.program));
+        });
 }
 
 TAssistantHelp::~TAssistantHelp() { quit(); }
@@ -78,9 +97,10 @@ void TAssistantHelp::send(const HelpRequest& request) {
 }
 
 bool TAssistantHelp::showCollection(const std::string& file) {
-    const QFileInfo info(QString::fromStdString(file));
+    const QString name = QString::fromStdString(file);
+    const QFileInfo info(name);
     if (file.empty() || !info.isFile()) {
-        tell(missingFileText(QString::fromStdString(file)));
+        tell(missingFileText(name));
         return false;
     }
     const QString collection = info.canonicalFilePath();
@@ -92,6 +112,10 @@ bool TAssistantHelp::showCollection(const std::string& file) {
         tell(missingProgramText(options_.program));
         return false;
     }
+    if (!collectionOpens(collection)) {
+        tell(missingFileText(name));
+        return false;
+    }
     dropStaleCache(collection);
     process_.start(options_.program, {QStringLiteral("-collectionFile"), collection,
                                       QStringLiteral("-enableRemoteControl")});
@@ -99,6 +123,7 @@ bool TAssistantHelp::showCollection(const std::string& file) {
         tell(missingProgramText(options_.program));
         return false;
     }
+    started_.start();
     collection_ = collection;
     return true;
 }
@@ -136,6 +161,7 @@ void TAssistantHelp::dropStaleCache(const QString& collection) const {
 }
 
 void TAssistantHelp::quit() {
+    started_.invalidate();
     if (!running()) return;
     process_.terminate();
     if (!process_.waitForFinished(kQuitMs)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <functional>
@@ -53,6 +54,7 @@ private:
     Options options_;
     QProcess process_;
     QString collection_;
+    QElapsedTimer started_;  // invalid unless the engine was started and not asked to quit
 };
 
 }  // namespace platform
