@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "platform/HelpEngine.h"
 
@@ -46,6 +47,7 @@ public:
     static QString missingProgramText(const QString& program);
 
 private:
+    QString reachablePath(const std::string& file);
     bool showCollection(const std::string& file);
     void dropStaleCache(const QString& collection) const;
     void quit();
@@ -54,6 +56,10 @@ private:
     Options options_;
     QProcess process_;
     QString collection_;
+    // The folder of the last collection whose name Qt cannot hold, open while the engine may
+    // read through it.
+    std::string folder_;
+    int folderFd_ = -1;
     QElapsedTimer started_;  // invalid unless the engine was started and not asked to quit
 };
 

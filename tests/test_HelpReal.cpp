@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <optional>
 
 #include "fakes/ErrorBoxProbe.h"
@@ -403,6 +404,41 @@ TEST_F(RealEngine, HelpBesideAnotherCopyOfTheProgramShowsItsPages) {
     const QString third = copyOfTheHelp(renamed, QStringLiteral("timer.new.hlp"));
     EXPECT_EQ(pageShownFor(THelpCommand::Context, 9, third, options()), kOptionsPage);
     EXPECT_TRUE(notes.isEmpty());
+}
+
+// A folder whose name is Latin-1 bytes, which is no UTF-8: no QString names it, yet its help
+// shows.
+TEST_F(RealEngine, HelpInAFolderNamedInLatin1ShowsItsPages) {
+    REQUIRE_DISPLAY();
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QFile::encodeName(base.path()).toStdString()) / "caf\xe9";
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path bin = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    for (const char* name : {"Tocalet.hlp", "tocalet.qch"})
+        fs::copy_file(bin / name, folder / name);
+    // QTemporaryDir cannot name what is inside it either.
+    struct RemoveAll {
+        fs::path path;
+        ~RemoveAll() { fs::remove_all(path); }
+    } cleanup{folder};
+    const std::string collection = (folder / "Tocalet.hlp").string();
+    {
+        TAssistantHelp help(options());
+        help.send({THelpCommand::Context, 9, collection});
+        ASSERT_TRUE(help.running()) << notes.join('\n').toStdString();
+        const qint64 pid = help.processId();
+        help.send({THelpCommand::Finder, 0, collection});
+        EXPECT_EQ(help.processId(), pid) << "the same help file restarted the engine";
+        const auto window = engineWindow(help);
+        ASSERT_TRUE(window.has_value()) << "no help window appeared";
+        EXPECT_EQ(title(*window), kHelpTitle);
+        ASSERT_TRUE(closeWindow(help, *window));
+        EXPECT_EQ(lastShownPages(help.cachedCollectionPath(QStringLiteral("Tocalet.hlp"))),
+                  kOptionsPage);
+    }
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
 }
 
 // Help rebuilt in place, with the options topic moved to another page: the new page shows.
