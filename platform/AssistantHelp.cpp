@@ -1,10 +1,14 @@
 #include "platform/AssistantHelp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEngineCore>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -16,6 +20,8 @@ namespace {
 constexpr int kStartMs = 5000;
 // The engine has no quit command; a terminated engine ends at once, a hung one is killed.
 constexpr int kQuitMs = 2000;
+// An engine that fails within this time of its start cannot show help at all.
+constexpr qint64 kFailedStartMs = 1000;
 
 QByteArray commandFor(const HelpRequest& request) {
     switch (request.command) {
@@ -38,6 +44,14 @@ QByteArray sourceSignature(const QFileInfo& collection) {
            QByteArray::number(collection.size()) + '\n';
 }
 
+// A corrupt collection would open an empty engine window: only one that Qt Help can read and
+// that holds some documentation is handed to the engine.
+bool collectionOpens(const QString& collection) {
+    QHelpEngineCore engine(collection);
+    engine.setReadOnly(true);
+    return engine.setupData() && !engine.registeredDocumentations().isEmpty();
+}
+
 void showWarning(const QString& text) {
     QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("ヘルプ"), text);
 }
@@ -49,9 +63,20 @@ TAssistantHelp::TAssistantHelp() : TAssistantHelp(Options{}) {}
 TAssistantHelp::TAssistantHelp(Options options) : options_(std::move(options)) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(
+        &process_, &QProcess::finished, &process_, [this](int code, QProcess::ExitStatus status) {
+            // An engine that was asked to quit, or failed late, says nothing.
+            const bool atOnce = started_.isValid() && started_.elapsed() < kFailedStartMs;
+            started_.invalidate();
+            if (atOnce && (status == QProcess::CrashExit || code != 0))
+                tell(missingProgramText(options_.program));
+        });
 }
 
-TAssistantHelp::~TAssistantHelp() { quit(); }
+TAssistantHelp::~TAssistantHelp() {
+    quit();
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
 
 QString TAssistantHelp::defaultProgram() {
     return QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/assistant");
@@ -77,19 +102,47 @@ void TAssistantHelp::send(const HelpRequest& request) {
     process_.write(command + '\n');
 }
 
+// Qt 6 takes every file name for UTF-8, so a folder named in another encoding (Latin-1 bytes)
+// has no QString that reaches it, for this program or for the engine. Such a file is reached
+// through a descriptor of its folder, whose /proc path is plain ASCII for both.
+QString TAssistantHelp::reachablePath(const std::string& file) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(file));
+    if (QFile::encodeName(name).toStdString() == file) return name;
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return name;
+    const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+    const QByteArray base = QByteArray::fromStdString(file.substr(slash + 1));
+    if (QFile::encodeName(QFile::decodeName(base)) != base) return name;
+    if (folder != folder_) {
+        if (folderFd_ >= 0) ::close(folderFd_);
+        folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder_ = folder;
+    }
+    if (folderFd_ < 0) return name;
+    return QStringLiteral("/proc/%1/fd/%2/").arg(::getpid()).arg(folderFd_) +
+           QFile::decodeName(base);
+}
+
 bool TAssistantHelp::showCollection(const std::string& file) {
-    const QFileInfo info(QString::fromStdString(file));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(file));
+    const QString path = reachablePath(file);
+    const QFileInfo info(path);
     if (file.empty() || !info.isFile()) {
-        tell(missingFileText(QString::fromStdString(file)));
+        tell(missingFileText(name));
         return false;
     }
-    const QString collection = info.canonicalFilePath();
+    // Resolved, the descriptor's path would turn back into the name Qt cannot hold.
+    const QString collection = path == name ? info.canonicalFilePath() : info.absoluteFilePath();
     if (running() && collection == collection_) return true;
     quit();
 
     const QFileInfo program(options_.program);
     if (!program.isFile() || !program.isExecutable()) {
         tell(missingProgramText(options_.program));
+        return false;
+    }
+    if (!collectionOpens(collection)) {
+        tell(missingFileText(name));
         return false;
     }
     dropStaleCache(collection);
@@ -99,6 +152,7 @@ bool TAssistantHelp::showCollection(const std::string& file) {
         tell(missingProgramText(options_.program));
         return false;
     }
+    started_.start();
     collection_ = collection;
     return true;
 }
@@ -136,6 +190,7 @@ void TAssistantHelp::dropStaleCache(const QString& collection) const {
 }
 
 void TAssistantHelp::quit() {
+    started_.invalidate();
     if (!running()) return;
     process_.terminate();
     if (!process_.waitForFinished(kQuitMs)) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "platform/HelpEngine.h"
 
@@ -45,6 +47,7 @@ public:
     static QString missingProgramText(const QString& program);
 
 private:
+    QString reachablePath(const std::string& file);
     bool showCollection(const std::string& file);
     void dropStaleCache(const QString& collection) const;
     void quit();
@@ -53,6 +56,11 @@ private:
     Options options_;
     QProcess process_;
     QString collection_;
+    // The folder of the last collection whose name Qt cannot hold, open while the engine may
+    // read through it.
+    std::string folder_;
+    int folderFd_ = -1;
+    QElapsedTimer started_;  // invalid unless the engine was started and not asked to quit
 };
 
 }  // namespace platform

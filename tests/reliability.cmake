@@ -41,3 +41,6 @@ target_compile_definitions(test_ReliabilitySound
                            ${reliability_sanitized}
                            LSAN_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")
 add_dependencies(test_ReliabilitySound reliability_bell_watch)
+
+# The program told to end by SIGTERM, SIGHUP and SIGINT, with its help engine running.
+tocalet_window_test(test_TermSignals TIMEOUT 120)

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <optional>
 
 #include "fakes/ErrorBoxProbe.h"
@@ -93,6 +94,38 @@ TEST(AssistantHelp, AMissingEngineProgramIsToldOnce) {
         ASSERT_EQ(recorder.notes.size(), 1);
         EXPECT_EQ(recorder.notes.front(), TAssistantHelp::missingProgramText(c.program));
         EXPECT_TRUE(recorder.notes.front().contains(c.program));
+        EXPECT_FALSE(help.running());
+    }
+}
+
+// Files whose name says help but that Qt Help cannot read: the engine would open on them
+// with nothing to show.
+TEST(AssistantHelp, ACorruptHelpFileIsToldAsMissingAndStartsNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile built(QCoreApplication::applicationDirPath() + QStringLiteral("/Tocalet.hlp"));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << built.fileName().toStdString();
+    const QByteArray real = built.readAll();
+    ASSERT_GT(real.size(), 8192);
+    QByteArray garbage;
+    for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"garbage bytes", garbage},
+        {"the built help cut to its first half", real.left(real.size() / 2)},
+        {"the built help cut to its first page", real.left(4096)},
+        {"an SQLite header and nothing after it", real.left(100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("Tocalet.hlp"));
+        support::writeFile(file, c.bytes);
+        Recorder recorder;
+        TAssistantHelp help(recorder.options());
+        help.send(request(THelpCommand::Finder, 0, file));
+        EXPECT_EQ(recorder.notes, QStringList{TAssistantHelp::missingFileText(file)});
         EXPECT_FALSE(help.running());
     }
 }
@@ -219,6 +252,64 @@ protected:
     QStringList notes;
 };
 
+// Stand-ins for an engine that cannot run (a missing library, no display): each request is
+// told, rather than the engine being started again in silence. No display is needed; the
+// fixture keeps the engine's data folder in the test.
+TEST_F(RealEngine, AnEngineThatFailsAtOnceIsToldAsMissingAtEachRequest) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString collection = QCoreApplication::applicationDirPath() + "/Tocalet.hlp";
+    const struct {
+        const char* name;
+        QByteArray script;
+    } cases[] = {
+        {"exits with a failure", "#!/bin/sh\nexit 1\n"},
+        {"crashes", "#!/bin/sh\nkill -SEGV $$\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = dir.filePath(QStringLiteral("engine%1").arg(++n));
+        support::writeFile(program, c.script);
+        ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        Recorder recorder;
+        TAssistantHelp help(recorder.options(program));
+        for (int request = 1; request <= 2; ++request) {
+            help.send(::request(THelpCommand::Finder, 0, collection));
+            EXPECT_TRUE(RealProgram::waitFor(
+                [&] { return recorder.notes.size() == request && !help.running(); }, 10000))
+                << recorder.notes.join('\n').toStdString();
+        }
+        EXPECT_EQ(recorder.notes, QStringList(2, TAssistantHelp::missingProgramText(program)));
+    }
+}
+
+// An engine that ends later, or with success (its window closed), has shown its help.
+TEST_F(RealEngine, AnEngineThatEndsWellOrLateIsNotTold) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString collection = QCoreApplication::applicationDirPath() + "/Tocalet.hlp";
+    const struct {
+        const char* name;
+        QByteArray script;
+    } cases[] = {
+        {"exits at once with success", "#!/bin/sh\nexit 0\n"},
+        {"fails after two seconds", "#!/bin/sh\nsleep 2\nexit 1\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = dir.filePath(QStringLiteral("engine%1").arg(++n));
+        support::writeFile(program, c.script);
+        ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        Recorder recorder;
+        TAssistantHelp help(recorder.options(program));
+        help.send(request(THelpCommand::Finder, 0, collection));
+        EXPECT_TRUE(RealProgram::waitFor([&] { return !help.running(); }, 10000));
+        EXPECT_TRUE(recorder.notes.isEmpty()) << recorder.notes.join('\n').toStdString();
+    }
+}
+
 TEST_F(RealEngine, EachRequestShowsTheHelpWindowAndItsPage) {
     REQUIRE_DISPLAY();
     ASSERT_TRUE(QFileInfo::exists(builtCollection())) << builtCollection().toStdString();
@@ -313,6 +404,41 @@ TEST_F(RealEngine, HelpBesideAnotherCopyOfTheProgramShowsItsPages) {
     const QString third = copyOfTheHelp(renamed, QStringLiteral("timer.new.hlp"));
     EXPECT_EQ(pageShownFor(THelpCommand::Context, 9, third, options()), kOptionsPage);
     EXPECT_TRUE(notes.isEmpty());
+}
+
+// A folder whose name is Latin-1 bytes, which is no UTF-8: no QString names it, yet its help
+// shows.
+TEST_F(RealEngine, HelpInAFolderNamedInLatin1ShowsItsPages) {
+    REQUIRE_DISPLAY();
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QFile::encodeName(base.path()).toStdString()) / "caf\xe9";
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path bin = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    for (const char* name : {"Tocalet.hlp", "tocalet.qch"})
+        fs::copy_file(bin / name, folder / name);
+    // QTemporaryDir cannot name what is inside it either.
+    struct RemoveAll {
+        fs::path path;
+        ~RemoveAll() { fs::remove_all(path); }
+    } cleanup{folder};
+    const std::string collection = (folder / "Tocalet.hlp").string();
+    {
+        TAssistantHelp help(options());
+        help.send({THelpCommand::Context, 9, collection});
+        ASSERT_TRUE(help.running()) << notes.join('\n').toStdString();
+        const qint64 pid = help.processId();
+        help.send({THelpCommand::Finder, 0, collection});
+        EXPECT_EQ(help.processId(), pid) << "the same help file restarted the engine";
+        const auto window = engineWindow(help);
+        ASSERT_TRUE(window.has_value()) << "no help window appeared";
+        EXPECT_EQ(title(*window), kHelpTitle);
+        ASSERT_TRUE(closeWindow(help, *window));
+        EXPECT_EQ(lastShownPages(help.cachedCollectionPath(QStringLiteral("Tocalet.hlp"))),
+                  kOptionsPage);
+    }
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
 }
 
 // Help rebuilt in place, with the options topic moved to another page: the new page shows.

@@ -134,4 +134,43 @@ TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
     EXPECT_EQ(probe.boxes, 0);
 }
 
+// The session manager closes the windows after asking for the save; that close must let the
+// session end: no box to wait on, no second try at a save.
+TEST_F(WindowSettings, TheCloseAfterTheSessionEndSaveNeitherSavesNorShowsABox) {
+    {
+        SCOPED_TRACE("a save that fails");
+        QFile blocker(dir.filePath(QStringLiteral("bin")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        setConfigHome(dir.filePath(QStringLiteral("bin/config")));
+        ui::TServices s = services();
+        s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+        ui::TProgramState other;
+        ui::TForm1 unsaveable(s, other);
+        unsaveable.show();
+        bool closed = false;
+        unsaveable.onClosed = [&] { closed = true; };
+        ErrorBoxProbe probe;
+        probe.run([&] {
+            unsaveable.SaveForSessionEnd();
+            unsaveable.close();
+        });
+        EXPECT_EQ(probe.boxes, 0);
+        EXPECT_FALSE(unsaveable.isVisible());
+        EXPECT_TRUE(closed);
+    }
+    {
+        SCOPED_TRACE("a save that works");
+        setConfigHome(dir.filePath(QStringLiteral("config")));
+        auto& f = create();
+        f.SaveForSessionEnd();
+        const auto saved = readSettings();
+        ASSERT_TRUE(saved.has_value());
+        f.move(310, 210);
+        f.close();
+        EXPECT_EQ(readSettings(), saved);
+        EXPECT_FALSE(f.isVisible());
+    }
+}
+
 }  // namespace

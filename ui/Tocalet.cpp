@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
 #include "platform/SoundPlayer.h"
+#include "platform/TermSignals.h"
 #include "platform/TickTimer.h"
 #include "platform/TimeSeparator.h"
 #include "ui/Application.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
 
     // Qt's own arguments are accepted; the program itself reads no command line.
     ui::TApplication app(argc, argv);
+    platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setWindowIcon(ui::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
@@ -49,6 +51,12 @@ int main(int argc, char** argv) {
     form1.onClosed = [] { QCoreApplication::quit(); };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,
                      [&form1] { form1.SaveForSessionEnd(); });
+    // Told to end from outside: the session-end save, then the normal way out, which ends the
+    // help engine too.
+    endRequests.watch(&form1, [&form1] {
+        form1.SaveForSessionEnd();
+        QCoreApplication::exit(0);
+    });
     form1.show();
     return QApplication::exec();
 }

@@ -184,6 +184,7 @@ void TForm1::FormCloseQuery() {
 }
 
 void TForm1::SaveForSessionEnd() {
+    savedForSessionEnd_ = true;
     try {
         FormCloseQuery();
     } catch (const std::exception& e) {
@@ -348,8 +349,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A failed save is shown, and the window closes all the same: otherwise a read-only
-    // settings file would make the program impossible to end.
-    guarded([this] { FormCloseQuery(); });
+    // settings file would make the program impossible to end. After the session-end save the
+    // session is ending: a box now would hold it up, and a second save would only fail again.
+    if (!savedForSessionEnd_) guarded([this] { FormCloseQuery(); });
     event->accept();
     if (onClosed) onClosed();
 }

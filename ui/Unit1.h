@@ -37,7 +37,7 @@ public:
     void LoadAlarms();
 
     // The close-time save when the session ends: a log-off never waits on an error box, so a
-    // failure goes to the standard error stream instead.
+    // failure goes to the standard error stream instead. The close that follows saves no more.
     void SaveForSessionEnd();
 
     bool running() const { return services_.timer->isActive(); }
@@ -70,6 +70,7 @@ private:
     TFlashLook* look_;
     QColor background_;  // the window's colour, as the settings give it
     platform::TWindowStyle style_{*this};
+    bool savedForSessionEnd_ = false;
 };
 
 }  // namespace ui
