@@ -93,4 +93,42 @@ TEST(RealWindowStyles, MenuTogglesStyleInPlaceAndTheyComeBackAfterARestart) {
     EXPECT_EQ(program.outer().size(), QSize(300, 80));
 }
 
+// The frame hints of the main window: which buttons and functions the window manager offers.
+QString motifHints(const RealProgram& p) {
+    return p.property(QStringLiteral("_MOTIF_WM_HINTS")).section(QLatin1Char('='), 1).trimmed();
+}
+
+// The small title bar turned on and off from the menu leaves the frame hints a start with that
+// style gives: openbox draws its buttons whatever they say, metacity follows them.
+void expectHintsOfAStartAfterEachToggle() {
+    RealProgram program;
+    program.writeSettings("[Window]\r\npumBsNone=1\r\n");
+    ASSERT_TRUE(program.start());
+    const QString tool = motifHints(program);
+    ASSERT_TRUE(program.closeByWindowManager());
+    program.writeSettings("[Window]\r\npumBsNone=0\r\n");
+    ASSERT_TRUE(program.start());
+    const QString standard = motifHints(program);
+    ASSERT_FALSE(tool.isEmpty());
+    ASSERT_NE(tool, standard);
+
+    for (const QString& expected : {tool, standard, tool}) {
+        chooseMenuItem(program, kSmallTitle);
+        RealProgram::waitFor([&] { return motifHints(program) == expected; }, 3000);
+        EXPECT_EQ(motifHints(program).toStdString(), expected.toStdString())
+            << (expected == tool ? "the small title bar" : "the standard frame");
+    }
+}
+
+TEST(RealWindowStyles, FrameHintsAfterAToggleAreThoseOfAStartWithTheStyle) {
+    REQUIRE_DISPLAY();
+    expectHintsOfAStartAfterEachToggle();
+}
+
+TEST(RealWindowStyles, FrameHintsAfterAToggleAreThoseOfAStartWithTheStyleUnderMetacity) {
+    REQUIRE_METACITY_DISPLAY();
+    const ScopedDisplay metacity(ScopedDisplay::metacity());
+    expectHintsOfAStartAfterEachToggle();
+}
+
 }  // namespace
