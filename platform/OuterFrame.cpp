@@ -63,12 +63,28 @@ QRect TOuterFrame::outer() const {
     return client.marginsAdded(margins_);
 }
 
-void TOuterFrame::setOuterPosition(int left, int top) { window_.move(left, top); }
+void TOuterFrame::setOuterPosition(int left, int top) {
+    if (margins_.isNull()) pendingPosition_ = QPoint(left, top);
+    window_.move(left, top);
+}
 
 void TOuterFrame::setOuterSize(int width, int height) {
     if (margins_.isNull()) pendingSize_ = QSize(width, height);
     window_.resize(width - margins_.left() - margins_.right(),
                    height - margins_.top() - margins_.bottom());
+}
+
+void TOuterFrame::applyPending() {
+    if (!pendingSize_) return;
+    const QSize size = *pendingSize_;
+    pendingSize_.reset();
+    if (!pendingPosition_) {
+        setOuterSize(size.width(), size.height());
+        return;
+    }
+    const QRect outer(*pendingPosition_, size);
+    pendingPosition_.reset();
+    window_.setGeometry(outer.marginsRemoved(margins_));
 }
 
 void TOuterFrame::applyLimits() {
@@ -85,11 +101,7 @@ void TOuterFrame::takeMargins() {
     if (m == margins_) return;
     margins_ = m;
     applyLimits();
-    if (pendingSize_ && !m.isNull()) {
-        const QSize size = *pendingSize_;
-        pendingSize_.reset();
-        setOuterSize(size.width(), size.height());
-    }
+    if (!m.isNull()) applyPending();
     // The outer width has changed with the frame even where the client's has not.
     if (onOuterResize) onOuterResize();
 }

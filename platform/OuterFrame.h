@@ -27,6 +27,10 @@ ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, 
 // are client sizes and the window manager's frame is known only a few ms after the window is
 // mapped, so outer values set before then are applied again once the frame is known, and the
 // limits are converted afresh whenever the frame changes.
+//
+// The outer place and size set before then go to the window manager together, as one rectangle:
+// while it frames the window Qt may hold a passing position (0, 0, seen under load with the tool
+// frame), and a size applied alone would ask for that position and keep it.
 class TOuterFrame : public QObject {
 public:
     TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight);
@@ -47,11 +51,13 @@ protected:
 private:
     void takeMargins();
     void applyLimits();
+    void applyPending();
 
     QWidget& window_;
     QSize minOuter_;
     int maxOuterHeight_;
     QMargins margins_;
+    std::optional<QPoint> pendingPosition_;
     std::optional<QSize> pendingSize_;
     QTimer recheck_;
 };

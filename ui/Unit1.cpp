@@ -136,15 +136,16 @@ void TForm1::FormCreate() {
                                        .Color = clBtnFace,
                                        .StayOnTop = ui.StayOnTop->isChecked(),
                                        .pumBsNone = ui.pumBsNone->isChecked()});
-        frame_->setOuterPosition(stored.Left, stored.Top);
-        frame_->setOuterSize(stored.Width, stored.Height);
         background_ = colorFromValue(stored.Color, QApplication::palette(this));
         look_->setBackground(background_);
         ui.StayOnTop->setChecked(stored.StayOnTop);
         ui.pumBsNone->setChecked(stored.pumBsNone);
+        // The frame first, then the place and size that are to hold with it.
+        ApplyWindowStyle();
+        frame_->setOuterPosition(stored.Left, stored.Top);
+        frame_->setOuterSize(stored.Width, stored.Height);
     }
 
-    ApplyWindowStyle();
     UpdateCounter();
     state_.stopwatch.BarColor = core::clNavy;
     showBar();
