@@ -29,7 +29,8 @@ int thickestSide(int m, qreal scale) {
 
 }  // namespace
 
-ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale) {
+ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale,
+                          int designFrameHeight) {
     // QT_SCALE_FACTOR=0 and the like give no usable scale; such a screen is taken as unscaled.
     if (!(scale >= 1e-3 && scale <= 1e3)) scale = 1.0;
     auto sum = [](int a, int b) { return clampToInt(static_cast<double>(a) + b); };
@@ -42,13 +43,19 @@ ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, 
     auto atLeast = [scale](int outer, int frame) {
         return std::max(0, clampToInt(std::ceil((outer * scale - frame) / scale - 1e-9)));
     };
-    const int maxHeight = clampToInt(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9));
+    const int maxHeight =
+        std::max(clampToInt(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9)),
+                 clampToInt(static_cast<double>(maxOuterHeight) - std::max(0, designFrameHeight)));
     return {QSize(atLeast(minOuter.width(), thinX), atLeast(minOuter.height(), thinY)),
             std::max(1, maxHeight)};
 }
 
-TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight)
-    : QObject(&window), window_(window), minOuter_(minOuter), maxOuterHeight_(maxOuterHeight) {
+TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QMargins designFrame)
+    : QObject(&window),
+      window_(window),
+      minOuter_(minOuter),
+      maxOuterHeight_(maxOuterHeight),
+      designFrameHeight_(designFrame.top() + designFrame.bottom()) {
     window_.installEventFilter(this);
     // The window manager may announce a new frame (a maximized one is thinner) after the
     // resize that comes with it, and Qt sends no event for that; so look again a little later.
@@ -68,10 +75,15 @@ void TOuterFrame::setOuterPosition(int left, int top) {
     window_.move(left, top);
 }
 
+QSize TOuterFrame::clientSizeFor(QSize outer) const {
+    const QSize client = outer.shrunkBy(margins_);
+    if (outer.height() < maxOuterHeight_) return client;
+    return {client.width(), limits_.maximumHeight};
+}
+
 void TOuterFrame::setOuterSize(int width, int height) {
     if (margins_.isNull()) pendingSize_ = QSize(width, height);
-    window_.resize(width - margins_.left() - margins_.right(),
-                   height - margins_.top() - margins_.bottom());
+    window_.resize(clientSizeFor(QSize(width, height)));
 }
 
 void TOuterFrame::applyPending() {
@@ -82,16 +94,16 @@ void TOuterFrame::applyPending() {
         setOuterSize(size.width(), size.height());
         return;
     }
-    const QRect outer(*pendingPosition_, size);
+    const QPoint client = *pendingPosition_ + QPoint(margins_.left(), margins_.top());
     pendingPosition_.reset();
-    window_.setGeometry(outer.marginsRemoved(margins_));
+    window_.setGeometry(QRect(client, clientSizeFor(size)));
 }
 
 void TOuterFrame::applyLimits() {
-    const ClientLimits limits =
-        clientLimits(minOuter_, maxOuterHeight_, margins_, window_.devicePixelRatioF());
-    window_.setMinimumSize(limits.minimum);
-    window_.setMaximumSize(QWIDGETSIZE_MAX, limits.maximumHeight);
+    limits_ = clientLimits(minOuter_, maxOuterHeight_, margins_, window_.devicePixelRatioF(),
+                           designFrameHeight_);
+    window_.setMinimumSize(limits_.minimum);
+    window_.setMaximumSize(QWIDGETSIZE_MAX, limits_.maximumHeight);
 }
 
 void TOuterFrame::takeMargins() {

@@ -26,6 +26,37 @@ TEST(ClientLimits, AtScaleOneTheFrameIsTakenOffExactly) {
         << "a frame taller than the limit still leaves a client";
 }
 
+// Limits made for openbox's frame (25 px high): a thicker frame adds its difference to the
+// outer maximum, so the client keeps the height openbox leaves it; a thinner one keeps the
+// outer maximum. The minimum follows the frame as ever.
+TEST(ClientLimits, AFrameThickerThanTheDesignsRaisesTheOuterMaximum) {
+    const struct {
+        const char* name;
+        QMargins margins;
+        double scale;
+        int maximumHeight;
+        QSize minimum;
+    } cases[] = {
+        {"openbox, the design's frame", {1, 20, 1, 5}, 1.0, 55, {58, 25}},
+        {"metacity's 37 px title bar", {0, 37, 0, 0}, 1.0, 55, {60, 13}},
+        {"a tall title bar and a bottom border", {4, 31, 4, 4}, 1.0, 55, {52, 15}},
+        {"no frame", {0, 0, 0, 0}, 1.0, 80, {60, 50}},
+        {"openbox at scale 2, thinner in device-independent pixels",
+         {1, 10, 1, 3},
+         2.0,
+         67,
+         {59, 38}},
+        {"metacity at scale 2", {0, 19, 0, 0}, 2.0, 61, {60, 32}},
+        {"a frame taller than the whole limit", {0, 100, 0, 0}, 1.0, 55, {60, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto limits = clientLimits(QSize(60, 50), 80, c.margins, c.scale, 25);
+        EXPECT_EQ(limits.maximumHeight, c.maximumHeight);
+        EXPECT_EQ(limits.minimum, c.minimum);
+    }
+}
+
 // Whatever the true frame, the outer size on screen stays within the limits scaled to device
 // pixels, and within two device-independent pixels of them.
 TEST(ClientLimits, HoldOnScreenAtEveryScaleWhateverFrameQtRounded) {

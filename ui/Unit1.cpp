@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kDesignLeft = 945;
 constexpr int kDesignTop = 116;
+// The frame the design's outer sizes and limits were made for: openbox's.
+constexpr QMargins kDesignFrame(1, 20, 1, 5);
 constexpr char kTimerError[] = "タイマーを取得できません";
 
 // A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
@@ -69,7 +71,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
         if (item->isSeparator()) item->setObjectName(QStringLiteral("N%1").arg(++separator));
     }
 
-    frame_ = new platform::TOuterFrame(*this, QSize(60, 50), 80);
+    frame_ = new platform::TOuterFrame(*this, QSize(60, 50), 80, kDesignFrame);
     frame_->setOuterPosition(kDesignLeft, kDesignTop);
     frame_->setOuterSize(designOuter.width(), designOuter.height());
     frame_->onOuterResize = [this] { guarded([this] { FormResize(); }); };
