@@ -1,10 +1,12 @@
 #include "platform/OuterFrame.h"
 
 #include <QEvent>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace platform {
@@ -48,6 +50,45 @@ ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, 
                  clampToInt(static_cast<double>(maxOuterHeight) - std::max(0, designFrameHeight)));
     return {QSize(atLeast(minOuter.width(), thinX), atLeast(minOuter.height(), thinY)),
             std::max(1, maxHeight)};
+}
+
+std::optional<QRect> placeOnScreens(QPoint topLeft, QSize size, int handleHeight,
+                                    const QList<QRect>& areas) {
+    QList<QRect> usable;
+    for (const QRect& a : areas)
+        if (!a.isEmpty()) usable << a;
+    if (usable.isEmpty()) return std::nullopt;
+    // Far beyond any screen, and small enough that no edge of a rectangle overflows.
+    constexpr int far = 1 << 24;
+    const QRect outer(
+        QPoint(std::clamp(topLeft.x(), -far, far), std::clamp(topLeft.y(), -far, far)),
+        QSize(std::clamp(size.width(), 1, far), std::clamp(size.height(), 1, far)));
+    QRegion screens;
+    for (const QRect& a : usable) screens += a;
+    const QRect handle(outer.topLeft(),
+                       QSize(outer.width(), std::clamp(handleHeight, 1, outer.height())));
+    if (QRegion(handle).subtracted(screens).isEmpty()) return std::nullopt;
+
+    auto gap = [](int from, int to, int lo, int hi) {
+        return std::max<std::int64_t>({0, std::int64_t{lo} - to, std::int64_t{from} - hi});
+    };
+    const QRect* nearest = nullptr;
+    std::int64_t best = 0;
+    for (const QRect& a : usable) {
+        const std::int64_t dx = gap(outer.left(), outer.right(), a.left(), a.right());
+        const std::int64_t dy = gap(outer.top(), outer.bottom(), a.top(), a.bottom());
+        const std::int64_t d = dx * dx + dy * dy;
+        if (!nearest || d < best) {
+            nearest = &a;
+            best = d;
+        }
+    }
+    const QRect& a = *nearest;
+    const int width = std::min(outer.width(), a.width());
+    const int left = std::clamp(outer.left(), a.left(), a.left() + a.width() - width);
+    const int top =
+        std::clamp(outer.top(), a.top(), std::max(a.top(), a.bottom() + 1 - outer.height()));
+    return QRect(left, top, width, outer.height());
 }
 
 TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QMargins designFrame)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QTimer>
@@ -28,6 +30,14 @@ struct ClientLimits {
 };
 ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale,
                           int designFrameHeight = std::numeric_limits<int>::max());
+
+// Where a window is to open whose stored outer place is topLeft and whose outer size is size,
+// given the available areas of the screens. A window that shows its title bar and buttons (the
+// band of handleHeight at its top, over its whole width) within the areas stays where it is:
+// nothing is given. Any other is moved the least way onto the nearest area, its width capped to
+// that area's; the new outer rectangle is given. Stored values may be any int.
+std::optional<QRect> placeOnScreens(QPoint topLeft, QSize size, int handleHeight,
+                                    const QList<QRect>& areas);
 
 // A top-level window's outer bounds and outer size limits, frame included. Qt sizes and limits
 // are client sizes and the window manager's frame is known only a few ms after the window is

@@ -1,5 +1,5 @@
 // Where the real main window opens: at its stored place whatever the frame and the machine's
-// load, and on the screen when the stored place is not.
+// load, and on the screen when the stored place is off it.
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -70,6 +70,42 @@ TEST(RealWindowPlace, WithTheSmallTitleBarStoredEveryStartUnderLoadKeepsThePlace
                         .arg(saved.y());
     }
     EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
+}
+
+// The screen's area, as the X server has it.
+QRect screenArea() {
+    const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-root"});
+    static const QRegularExpression size(QStringLiteral("-geometry (\\d+)x(\\d+)"));
+    const auto m = size.match(info);
+    return {0, 0, m.captured(1).toInt(), m.captured(2).toInt()};
+}
+
+// Stored places from which the window would be out of sight, or its buttons would: it opens on
+// the screen, and the next close stores where it opened.
+TEST(RealWindowPlace, AStoredPlaceOffTheScreenOpensOnIt) {
+    REQUIRE_DISPLAY();
+    const QRect screen = screenArea();
+    ASSERT_FALSE(screen.isEmpty());
+    const struct {
+        const char* name;
+        QByteArray window;
+    } cases[] = {
+        {"below the screen", "Left=300\r\nTop=3000\r\n"},
+        {"beyond its right edge", "Left=5000\r\nTop=200\r\n"},
+        {"wider than any screen", "Left=300\r\nTop=200\r\nWidth=2147483647\r\n"},
+    };
+    RealProgram program;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.writeSettings("[Window]\r\n" + c.window);
+        ASSERT_TRUE(program.start());
+        RealProgram::waitFor([&] { return screen.contains(program.outer()); }, 3000);
+        const QRect opened = program.outer();
+        EXPECT_TRUE(screen.contains(opened)) << opened.x() << ", " << opened.y() << ", "
+                                             << opened.width() << " x " << opened.height();
+        ASSERT_TRUE(program.closeByWindowManager());
+        EXPECT_EQ(savedPlace(program), opened.topLeft());
+    }
 }
 
 }  // namespace

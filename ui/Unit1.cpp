@@ -6,7 +6,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "core/MarkLayout.h"
@@ -144,13 +147,31 @@ void TForm1::FormCreate() {
         ui.pumBsNone->setChecked(stored.pumBsNone);
         // The frame first, then the place and size that are to hold with it.
         ApplyWindowStyle();
-        frame_->setOuterPosition(stored.Left, stored.Top);
+        // The size first: the window's own size is sane whatever the place stored.
         frame_->setOuterSize(stored.Width, stored.Height);
+        const std::optional<QRect> onScreen = placeOnScreen(QPoint(stored.Left, stored.Top));
+        if (onScreen) {
+            frame_->setOuterPosition(onScreen->left(), onScreen->top());
+            frame_->setOuterSize(onScreen->width(), stored.Height);
+        } else {
+            frame_->setOuterPosition(stored.Left, stored.Top);
+        }
     }
 
     UpdateCounter();
     state_.stopwatch.BarColor = core::clNavy;
     showBar();
+}
+
+std::optional<QRect> TForm1::placeOnScreen(QPoint storedPlace) const {
+    // The title bar, taken as the design's, and the buttons below it are what must show.
+    const int handle =
+        kDesignFrame.top() +
+        std::max(ui.ButtonStart->geometry().bottom(), ui.ButtonReset->geometry().bottom()) + 1;
+    QList<QRect> areas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) areas << screen->availableGeometry();
+    return platform::placeOnScreens(storedPlace, frame_->outer().size(), handle, areas);
 }
 
 void TForm1::LoadAlarms() {
