@@ -1,10 +1,12 @@
 #include "platform/OuterFrame.h"
 
 #include <QEvent>
+#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace platform {
@@ -29,7 +31,8 @@ int thickestSide(int m, qreal scale) {
 
 }  // namespace
 
-ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale) {
+ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, qreal scale,
+                          int designFrameHeight) {
     // QT_SCALE_FACTOR=0 and the like give no usable scale; such a screen is taken as unscaled.
     if (!(scale >= 1e-3 && scale <= 1e3)) scale = 1.0;
     auto sum = [](int a, int b) { return clampToInt(static_cast<double>(a) + b); };
@@ -42,13 +45,58 @@ ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, 
     auto atLeast = [scale](int outer, int frame) {
         return std::max(0, clampToInt(std::ceil((outer * scale - frame) / scale - 1e-9)));
     };
-    const int maxHeight = clampToInt(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9));
+    const int maxHeight =
+        std::max(clampToInt(std::floor((maxOuterHeight * scale - thickY) / scale + 1e-9)),
+                 clampToInt(static_cast<double>(maxOuterHeight) - std::max(0, designFrameHeight)));
     return {QSize(atLeast(minOuter.width(), thinX), atLeast(minOuter.height(), thinY)),
             std::max(1, maxHeight)};
 }
 
-TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight)
-    : QObject(&window), window_(window), minOuter_(minOuter), maxOuterHeight_(maxOuterHeight) {
+std::optional<QRect> placeOnScreens(QPoint topLeft, QSize size, int handleHeight,
+                                    const QList<QRect>& areas) {
+    QList<QRect> usable;
+    for (const QRect& a : areas)
+        if (!a.isEmpty()) usable << a;
+    if (usable.isEmpty()) return std::nullopt;
+    // Far beyond any screen, and small enough that no edge of a rectangle overflows.
+    constexpr int far = 1 << 24;
+    const QRect outer(
+        QPoint(std::clamp(topLeft.x(), -far, far), std::clamp(topLeft.y(), -far, far)),
+        QSize(std::clamp(size.width(), 1, far), std::clamp(size.height(), 1, far)));
+    QRegion screens;
+    for (const QRect& a : usable) screens += a;
+    const QRect handle(outer.topLeft(),
+                       QSize(outer.width(), std::clamp(handleHeight, 1, outer.height())));
+    if (QRegion(handle).subtracted(screens).isEmpty()) return std::nullopt;
+
+    auto gap = [](int from, int to, int lo, int hi) {
+        return std::max<std::int64_t>({0, std::int64_t{lo} - to, std::int64_t{from} - hi});
+    };
+    const QRect* nearest = nullptr;
+    std::int64_t best = 0;
+    for (const QRect& a : usable) {
+        const std::int64_t dx = gap(outer.left(), outer.right(), a.left(), a.right());
+        const std::int64_t dy = gap(outer.top(), outer.bottom(), a.top(), a.bottom());
+        const std::int64_t d = dx * dx + dy * dy;
+        if (!nearest || d < best) {
+            nearest = &a;
+            best = d;
+        }
+    }
+    const QRect& a = *nearest;
+    const int width = std::min(outer.width(), a.width());
+    const int left = std::clamp(outer.left(), a.left(), a.left() + a.width() - width);
+    const int top =
+        std::clamp(outer.top(), a.top(), std::max(a.top(), a.bottom() + 1 - outer.height()));
+    return QRect(left, top, width, outer.height());
+}
+
+TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QMargins designFrame)
+    : QObject(&window),
+      window_(window),
+      minOuter_(minOuter),
+      maxOuterHeight_(maxOuterHeight),
+      designFrameHeight_(designFrame.top() + designFrame.bottom()) {
     window_.installEventFilter(this);
     // The window manager may announce a new frame (a maximized one is thinner) after the
     // resize that comes with it, and Qt sends no event for that; so look again a little later.
@@ -63,19 +111,40 @@ QRect TOuterFrame::outer() const {
     return client.marginsAdded(margins_);
 }
 
-void TOuterFrame::setOuterPosition(int left, int top) { window_.move(left, top); }
+void TOuterFrame::setOuterPosition(int left, int top) {
+    if (margins_.isNull()) pendingPosition_ = QPoint(left, top);
+    window_.move(left, top);
+}
+
+QSize TOuterFrame::clientSizeFor(QSize outer) const {
+    const QSize client = outer.shrunkBy(margins_);
+    if (outer.height() < maxOuterHeight_) return client;
+    return {client.width(), limits_.maximumHeight};
+}
 
 void TOuterFrame::setOuterSize(int width, int height) {
     if (margins_.isNull()) pendingSize_ = QSize(width, height);
-    window_.resize(width - margins_.left() - margins_.right(),
-                   height - margins_.top() - margins_.bottom());
+    window_.resize(clientSizeFor(QSize(width, height)));
+}
+
+void TOuterFrame::applyPending() {
+    if (!pendingSize_) return;
+    const QSize size = *pendingSize_;
+    pendingSize_.reset();
+    if (!pendingPosition_) {
+        setOuterSize(size.width(), size.height());
+        return;
+    }
+    const QPoint client = *pendingPosition_ + QPoint(margins_.left(), margins_.top());
+    pendingPosition_.reset();
+    window_.setGeometry(QRect(client, clientSizeFor(size)));
 }
 
 void TOuterFrame::applyLimits() {
-    const ClientLimits limits =
-        clientLimits(minOuter_, maxOuterHeight_, margins_, window_.devicePixelRatioF());
-    window_.setMinimumSize(limits.minimum);
-    window_.setMaximumSize(QWIDGETSIZE_MAX, limits.maximumHeight);
+    limits_ = clientLimits(minOuter_, maxOuterHeight_, margins_, window_.devicePixelRatioF(),
+                           designFrameHeight_);
+    window_.setMinimumSize(limits_.minimum);
+    window_.setMaximumSize(QWIDGETSIZE_MAX, limits_.maximumHeight);
 }
 
 void TOuterFrame::takeMargins() {
@@ -85,11 +154,7 @@ void TOuterFrame::takeMargins() {
     if (m == margins_) return;
     margins_ = m;
     applyLimits();
-    if (pendingSize_ && !m.isNull()) {
-        const QSize size = *pendingSize_;
-        pendingSize_.reset();
-        setOuterSize(size.width(), size.height());
-    }
+    if (!m.isNull()) applyPending();
     // The outer width has changed with the frame even where the client's has not.
     if (onOuterResize) onOuterResize();
 }

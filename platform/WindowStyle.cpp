@@ -7,29 +7,32 @@ namespace platform {
 
 namespace {
 
-constexpr Qt::WindowFlags kToolFrame =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+// Every flag each style gives the native window, as Qt completes them for a window that starts
+// with it: the window manager offers the buttons these name, so a style changed in place must
+// set them all, not only those that differ from the style before.
+constexpr Qt::WindowFlags kStandardFrame =
+    Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+    Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint;
+constexpr Qt::WindowFlags kToolFrame = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+Qt::WindowFlags styleFlags(bool stayOnTop, bool toolFrame) {
+    Qt::WindowFlags f = toolFrame ? kToolFrame : kStandardFrame;
+    f.setFlag(Qt::WindowStaysOnTopHint, stayOnTop);
+    return f;
+}
 
 }  // namespace
 
 void TWindowStyle::apply(bool stayOnTop, bool toolFrame) {
-    QWindow* handle = window_.windowHandle();
-    if (!handle) {
-        // Not yet a native window: the flags are simply where it will start from.
-        Qt::WindowFlags f = toolFrame ? kToolFrame : Qt::Window;
-        f.setFlag(Qt::WindowStaysOnTopHint, stayOnTop);
-        window_.setWindowFlags(f);
-    } else {
-        if (stayOnTop != stayOnTop_) handle->setFlag(Qt::WindowStaysOnTopHint, stayOnTop);
-        if (toolFrame != toolFrame_) {
-            Qt::WindowFlags f = handle->flags() & ~(Qt::WindowType_Mask | kToolFrame);
-            f |= toolFrame ? kToolFrame : Qt::Window;
-            handle->setFlags(f);
-        }
+    const Qt::WindowFlags f = styleFlags(stayOnTop, toolFrame);
+    if (QWindow* handle = window_.windowHandle()) {
+        handle->setFlags(f);
         window_.overrideWindowFlags(handle->flags());
+    } else {
+        // Not yet a native window: the flags are simply where it will start from.
+        window_.setWindowFlags(f);
     }
-    stayOnTop_ = stayOnTop;
-    toolFrame_ = toolFrame;
 }
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 // and a close box. A shown window is changed in place through its native window, which keeps it
 // shown, where it is, with the same X id; setting the widget's flags would hide it and, for
 // stay-on-top, replace its X window. The widget's flags are then told without a new native
-// window, and the options are kept here, since the native window's flags are what tell.
+// window. Each style sets its complete flags, the same in place as at the start.
 class TWindowStyle {
 public:
     explicit TWindowStyle(QWidget& window) : window_(window) {}
@@ -17,8 +17,6 @@ public:
 
 private:
     QWidget& window_;
-    bool stayOnTop_ = false;
-    bool toolFrame_ = false;
 };
 
 }  // namespace platform

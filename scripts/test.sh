@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build, once under the address and
-# undefined-behaviour sanitizers, plus a bounded fuzz run. Starts its own X server, window
-# manager and sound server, and stops them again.
+# undefined-behaviour sanitizers, plus a bounded fuzz run. Starts its own X servers (one with
+# openbox, a second with metacity), window managers and sound server, and stops them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -27,6 +27,9 @@ trap cleanup EXIT
 
 source scripts/xserver.sh
 x_start "$work"
+# A second display whose window manager draws thicker title bars, for the frame tests.
+mkdir "$work/metacity"
+x_start_metacity "$work/metacity"
 export TOCALET_REQUIRE_X=1
 
 if [ -f scripts/pulse.sh ]; then

@@ -4,12 +4,20 @@
 #include <QSize>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <ostream>
 
 #include "platform/OuterFrame.h"
+
+// Rectangles in failure messages as x, y, width by height.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+}
 
 namespace {
 
 using platform::clientLimits;
+using platform::placeOnScreens;
 
 // Qt's rounding of device pixels to device-independent ones.
 int toIndependent(int devicePixels, double scale) { return qRound(devicePixels / scale); }
@@ -24,6 +32,37 @@ TEST(ClientLimits, AtScaleOneTheFrameIsTakenOffExactly) {
     EXPECT_EQ(openbox.maximumHeight, 55);
     EXPECT_EQ(clientLimits(QSize(60, 50), 30, QMargins(1, 20, 1, 15), 1.0).maximumHeight, 1)
         << "a frame taller than the limit still leaves a client";
+}
+
+// Limits made for openbox's frame (25 px high): a thicker frame adds its difference to the
+// outer maximum, so the client keeps the height openbox leaves it; a thinner one keeps the
+// outer maximum. The minimum follows the frame as ever.
+TEST(ClientLimits, AFrameThickerThanTheDesignsRaisesTheOuterMaximum) {
+    const struct {
+        const char* name;
+        QMargins margins;
+        double scale;
+        int maximumHeight;
+        QSize minimum;
+    } cases[] = {
+        {"openbox, the design's frame", {1, 20, 1, 5}, 1.0, 55, {58, 25}},
+        {"metacity's 37 px title bar", {0, 37, 0, 0}, 1.0, 55, {60, 13}},
+        {"a tall title bar and a bottom border", {4, 31, 4, 4}, 1.0, 55, {52, 15}},
+        {"no frame", {0, 0, 0, 0}, 1.0, 80, {60, 50}},
+        {"openbox at scale 2, thinner in device-independent pixels",
+         {1, 10, 1, 3},
+         2.0,
+         67,
+         {59, 38}},
+        {"metacity at scale 2", {0, 19, 0, 0}, 2.0, 61, {60, 32}},
+        {"a frame taller than the whole limit", {0, 100, 0, 0}, 1.0, 55, {60, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto limits = clientLimits(QSize(60, 50), 80, c.margins, c.scale, 25);
+        EXPECT_EQ(limits.maximumHeight, c.maximumHeight);
+        EXPECT_EQ(limits.minimum, c.minimum);
+    }
 }
 
 // Whatever the true frame, the outer size on screen stays within the limits scaled to device
@@ -91,6 +130,63 @@ TEST(ClientLimits, AnUnusableScaleCountsAsOneAndAWildFrameStillGivesLimits) {
             clientLimits(QSize(60, 50), 80, QMargins(-big, -big, -big, -big), scale);
         EXPECT_GE(negative.minimum.width(), 60);
         EXPECT_GE(negative.maximumHeight, 80);
+    }
+}
+
+// A stored place is kept while the title bar and buttons (the top 45 px over the whole width)
+// show on the screens; otherwise the window moves the least way onto the nearest screen.
+TEST(PlaceOnScreens, KeepsAVisiblePlaceAndBringsAnyOtherOntoTheNearestScreen) {
+    const QRect one(0, 0, 1280, 800);
+    const QRect left(0, 0, 1280, 800), right(1280, 100, 1024, 700);  // side by side, offset
+    const QRect panel(0, 30, 1280, 770);                             // a panel along the top
+    constexpr int big = std::numeric_limits<int>::max();
+    const struct {
+        const char* name;
+        QList<QRect> areas;
+        QPoint place;
+        QSize size;
+        std::optional<QRect> placed;
+    } cases[] = {
+        {"well inside", {one}, {300, 200}, {235, 80}, std::nullopt},
+        {"in the corners", {one}, {0, 0}, {235, 80}, std::nullopt},
+        {"at the bottom right", {one}, {1045, 720}, {235, 80}, std::nullopt},
+        {"only the body below the buttons off the bottom",
+         {one},
+         {300, 755},
+         {235, 80},
+         std::nullopt},
+        {"across two screens", {left, right}, {1200, 300}, {235, 80}, std::nullopt},
+        {"as wide as the screen", {one}, {0, 10}, {1280, 80}, std::nullopt},
+        {"below the screen", {one}, {300, 3000}, {235, 80}, QRect(300, 720, 235, 80)},
+        {"the buttons just off the bottom", {one}, {300, 760}, {235, 80}, QRect(300, 720, 235, 80)},
+        {"above the screen", {one}, {300, -500}, {235, 80}, QRect(300, 0, 235, 80)},
+        {"a little off the left", {one}, {-1, 200}, {235, 80}, QRect(0, 200, 235, 80)},
+        {"hanging off the right", {one}, {1200, 200}, {235, 80}, QRect(1045, 200, 235, 80)},
+        {"wider than the screen", {one}, {300, 200}, {2147483647, 80}, QRect(0, 200, 1280, 80)},
+        {"wider, on the nearer of two",
+         {left, right},
+         {1500, 300},
+         {5000, 80},
+         QRect(1280, 300, 1024, 80)},
+        {"under a panel", {panel}, {300, 10}, {235, 80}, QRect(300, 30, 235, 80)},
+        {"beyond the right of two screens",
+         {left, right},
+         {4000, 50},
+         {235, 80},
+         QRect(2069, 100, 235, 80)},
+        {"in the gap above the lower screen",
+         {left, right},
+         {1400, 20},
+         {235, 80},
+         QRect(1400, 100, 235, 80)},
+        {"the far ends of int", {one}, {big, big}, {big, 80}, QRect(0, 720, 1280, 80)},
+        {"the other far ends", {one}, {-big - 1, -big - 1}, {-big - 1, 0}, QRect(0, 0, 1, 1)},
+        {"no screen to go to", {}, {300, 3000}, {235, 80}, std::nullopt},
+        {"only an empty screen", {QRect()}, {300, 3000}, {235, 80}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(placeOnScreens(c.place, c.size, 45, c.areas), c.placed);
     }
 }
 

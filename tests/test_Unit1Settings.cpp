@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "fakes/ErrorBoxProbe.h"
 #include "fakes/Form1Fixture.h"
@@ -65,6 +67,48 @@ TEST_F(WindowSettings, ValuesMissingOrMalformedKeepTheWindowsOwn) {
         ui::TForm1 f(services(), fresh);
         EXPECT_EQ(f.outerBounds(), c.bounds);
         EXPECT_EQ(f.palette().color(QPalette::Window), c.background);
+    }
+}
+
+// A stored place from which the window would not show (a monitor unplugged, a resolution
+// changed, a hand-edited file) opens on the screen instead, and the next close stores that.
+TEST_F(WindowSettings, APlaceOffTheScreenOpensOnItAndAVisibleOneStays) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen.topLeft(), QPoint(0, 0));
+    const int w = screen.width(), h = screen.height();
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QRect bounds;
+    };
+    const Case cases[] = {
+        {"below the screen", "[Window]\nLeft=300\nTop=3000\n", QRect(300, h - 80, 235, 80)},
+        {"left of it", "[Window]\nLeft=-5000\nTop=200\n", QRect(0, 200, 235, 80)},
+        {"wider than it", "[Window]\nLeft=300\nTop=200\nWidth=2147483647\n", QRect(0, 200, w, 80)},
+        {"at the far end of int", "[Window]\nLeft=2147483647\nTop=2147483647\n",
+         QRect(w - 235, h - 80, 235, 80)},
+        {"at the bottom right corner, visible",
+         QByteArray("[Window]\nLeft=") + QByteArray::number(w - 235) +
+             "\nTop=" + QByteArray::number(h - 80) + "\n",
+         QRect(w - 235, h - 80, 235, 80)},
+        {"the body below the buttons off the bottom, visible",
+         QByteArray("[Window]\nLeft=10\nTop=") + QByteArray::number(h - 50) + "\n",
+         QRect(10, h - 50, 235, 80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.file);
+        ui::TProgramState fresh;
+        ui::TForm1 f(services(), fresh);
+        EXPECT_EQ(f.outerBounds(), c.bounds);
+        f.close();
+        const QByteArray saved = readSettings().value_or(QByteArray());
+        EXPECT_TRUE(saved.contains(QStringLiteral("Left=%1\r\nTop=%2\r\nWidth=%3\r\n")
+                                       .arg(c.bounds.left())
+                                       .arg(c.bounds.top())
+                                       .arg(c.bounds.width())
+                                       .toLatin1()))
+            << saved.toStdString();
     }
 }
 

@@ -64,4 +64,28 @@ TEST(WindowStyle, AShownWindowChangesInPlaceAndStaysShown) {
     }
 }
 
+// The window manager reads the frame's buttons from the native window's flags: a style turned on
+// or off in place must leave the same flags as a start with that style, not those of the style
+// before it mixed in.
+TEST(WindowStyle, InPlaceTheFlagsAreThoseOfAStartWithTheStyle) {
+    auto startedWith = [](bool onTop, bool tool) {
+        QWidget fresh;
+        platform::TWindowStyle style(fresh);
+        style.apply(onTop, tool);
+        fresh.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        return fresh.windowHandle()->flags();
+    };
+    QWidget w;
+    platform::TWindowStyle style(w);
+    style.apply(false, false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const auto& s : kSteps) {
+        SCOPED_TRACE(s.name);
+        style.apply(s.onTop, s.tool);
+        EXPECT_EQ(w.windowHandle()->flags(), startedWith(s.onTop, s.tool));
+    }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
+
 #include "support/RealProgram.h"
 
 namespace {
@@ -56,6 +59,78 @@ TEST(RealWindowSizes, OuterLimitsHold) {
     EXPECT_GT(program.outer().width(), 1000);
 }
 
+// The client area as the X server shows it, once the window has drawn anything (more than one
+// colour), or what it shows after a while.
+QImage clientPicture(const RealProgram& p) {
+    const QString file = p.scratch() + QStringLiteral("/client.png");
+    auto take = [&] {
+        QFile::remove(file);
+        RealProgram::run(QStringLiteral("import"), {"-window", p.window(), file});
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    };
+    auto drawn = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0)) return true;
+        return false;
+    };
+    RealProgram::waitFor([&] { return drawn(take()); }, 3000);
+    return take();
+}
+
+// Metacity's title bar is thicker than openbox's, the frame the outer limits were made for: the
+// outer maximum grows by the difference, so the strip keeps the client area it has under openbox
+// and shows its marks in full, at the first start, from a file that stored the old full height,
+// and when dragged taller.
+TEST(RealWindowSizes, UnderAThickerTitleBarTheStripKeepsItsClientArea) {
+    REQUIRE_DISPLAY();
+    REQUIRE_METACITY_DISPLAY();
+    const QByteArray marks =
+        "[Alarm0]\r\nMin=1\r\nSec=0\r\nChk=1\r\n\r\n"
+        "[Alarm1]\r\nMin=2\r\nSec=0\r\nChk=1\r\n\r\n";
+    RealProgram program;
+    program.writeSettings(marks);
+    ASSERT_TRUE(program.start());
+    const QRect openboxClient = RealProgram::clientRect(program.window());
+    const QImage openboxPicture = clientPicture(program);
+    ASSERT_EQ(openboxClient.height(), 55);
+    ASSERT_FALSE(openboxPicture.isNull());
+    program.stop();
+
+    const ScopedDisplay metacity(ScopedDisplay::metacity());
+    for (const QByteArray& window : {QByteArray(), QByteArray("[Window]\r\nHeight=80\r\n")}) {
+        SCOPED_TRACE(window.isEmpty() ? "first start" : "Height=80 stored");
+        program.writeSettings(marks + window);
+        ASSERT_TRUE(program.start());
+        const QMargins frame = RealProgram::frameExtents(program.window()).value_or(QMargins());
+        ASSERT_GT(frame.top() + frame.bottom(), 25) << "not a thicker title bar";
+        RealProgram::waitFor(
+            [&] { return RealProgram::clientRect(program.window()).height() >= 55; }, 3000);
+        const QRect client = RealProgram::clientRect(program.window());
+        EXPECT_EQ(client.height(), openboxClient.height());
+        EXPECT_EQ(program.outer().height(), client.height() + frame.top() + frame.bottom());
+        // The bar and the marks below the buttons as under openbox (the buttons show whether
+        // the window is active); only the width of the client may differ, with the side borders.
+        auto asUnderOpenbox = [&] {
+            const QImage picture = clientPicture(program);
+            const int below = 26;
+            const QRect common(0, below, std::min(picture.width(), openboxPicture.width()),
+                               openboxPicture.height() - below);
+            return picture.height() >= openboxPicture.height() &&
+                   picture.copy(common) == openboxPicture.copy(common);
+        };
+        RealProgram::waitFor(asUnderOpenbox, 3000);
+        EXPECT_TRUE(asUnderOpenbox()) << "the strip does not show as under openbox";
+
+        RealProgram::run(QStringLiteral("xdotool"), {"windowsize", program.window(), "400", "300"});
+        RealProgram::waitFor(
+            [&] { return RealProgram::clientRect(program.window()).width() == 400; }, 3000);
+        EXPECT_EQ(RealProgram::clientRect(program.window()).height(), openboxClient.height())
+            << "the height limit";
+        program.stop();
+    }
+}
+
 TEST(RealWindowStyles, MenuTogglesStyleInPlaceAndTheyComeBackAfterARestart) {
     REQUIRE_DISPLAY();
     RealProgram program;
@@ -91,6 +166,44 @@ TEST(RealWindowStyles, MenuTogglesStyleInPlaceAndTheyComeBackAfterARestart) {
     EXPECT_TRUE(comesTo(program, state, above, true));
     EXPECT_TRUE(comesTo(program, type, utility, true));
     EXPECT_EQ(program.outer().size(), QSize(300, 80));
+}
+
+// The frame hints of the main window: which buttons and functions the window manager offers.
+QString motifHints(const RealProgram& p) {
+    return p.property(QStringLiteral("_MOTIF_WM_HINTS")).section(QLatin1Char('='), 1).trimmed();
+}
+
+// The small title bar turned on and off from the menu leaves the frame hints a start with that
+// style gives: openbox draws its buttons whatever they say, metacity follows them.
+void expectHintsOfAStartAfterEachToggle() {
+    RealProgram program;
+    program.writeSettings("[Window]\r\npumBsNone=1\r\n");
+    ASSERT_TRUE(program.start());
+    const QString tool = motifHints(program);
+    ASSERT_TRUE(program.closeByWindowManager());
+    program.writeSettings("[Window]\r\npumBsNone=0\r\n");
+    ASSERT_TRUE(program.start());
+    const QString standard = motifHints(program);
+    ASSERT_FALSE(tool.isEmpty());
+    ASSERT_NE(tool, standard);
+
+    for (const QString& expected : {tool, standard, tool}) {
+        chooseMenuItem(program, kSmallTitle);
+        RealProgram::waitFor([&] { return motifHints(program) == expected; }, 3000);
+        EXPECT_EQ(motifHints(program).toStdString(), expected.toStdString())
+            << (expected == tool ? "the small title bar" : "the standard frame");
+    }
+}
+
+TEST(RealWindowStyles, FrameHintsAfterAToggleAreThoseOfAStartWithTheStyle) {
+    REQUIRE_DISPLAY();
+    expectHintsOfAStartAfterEachToggle();
+}
+
+TEST(RealWindowStyles, FrameHintsAfterAToggleAreThoseOfAStartWithTheStyleUnderMetacity) {
+    REQUIRE_METACITY_DISPLAY();
+    const ScopedDisplay metacity(ScopedDisplay::metacity());
+    expectHintsOfAStartAfterEachToggle();
 }
 
 }  // namespace

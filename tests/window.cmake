@@ -1,2 +1,3 @@
 tocalet_window_test(test_Window)
 tocalet_window_test(test_WindowStyles)
+tocalet_window_test(test_WindowPlace TIMEOUT 600)

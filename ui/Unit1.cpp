@@ -6,7 +6,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "core/MarkLayout.h"
@@ -27,6 +30,8 @@ namespace {
 
 constexpr int kDesignLeft = 945;
 constexpr int kDesignTop = 116;
+// The frame the design's outer sizes and limits were made for: openbox's.
+constexpr QMargins kDesignFrame(1, 20, 1, 5);
 constexpr char kTimerError[] = "タイマーを取得できません";
 
 // A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
@@ -69,7 +74,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
         if (item->isSeparator()) item->setObjectName(QStringLiteral("N%1").arg(++separator));
     }
 
-    frame_ = new platform::TOuterFrame(*this, QSize(60, 50), 80);
+    frame_ = new platform::TOuterFrame(*this, QSize(60, 50), 80, kDesignFrame);
     frame_->setOuterPosition(kDesignLeft, kDesignTop);
     frame_->setOuterSize(designOuter.width(), designOuter.height());
     frame_->onOuterResize = [this] { guarded([this] { FormResize(); }); };
@@ -136,18 +141,37 @@ void TForm1::FormCreate() {
                                        .Color = clBtnFace,
                                        .StayOnTop = ui.StayOnTop->isChecked(),
                                        .pumBsNone = ui.pumBsNone->isChecked()});
-        frame_->setOuterPosition(stored.Left, stored.Top);
-        frame_->setOuterSize(stored.Width, stored.Height);
         background_ = colorFromValue(stored.Color, QApplication::palette(this));
         look_->setBackground(background_);
         ui.StayOnTop->setChecked(stored.StayOnTop);
         ui.pumBsNone->setChecked(stored.pumBsNone);
+        // The frame first, then the place and size that are to hold with it.
+        ApplyWindowStyle();
+        // The size first: the window's own size is sane whatever the place stored.
+        frame_->setOuterSize(stored.Width, stored.Height);
+        const std::optional<QRect> onScreen = placeOnScreen(QPoint(stored.Left, stored.Top));
+        if (onScreen) {
+            frame_->setOuterPosition(onScreen->left(), onScreen->top());
+            frame_->setOuterSize(onScreen->width(), stored.Height);
+        } else {
+            frame_->setOuterPosition(stored.Left, stored.Top);
+        }
     }
 
-    ApplyWindowStyle();
     UpdateCounter();
     state_.stopwatch.BarColor = core::clNavy;
     showBar();
+}
+
+std::optional<QRect> TForm1::placeOnScreen(QPoint storedPlace) const {
+    // The title bar, taken as the design's, and the buttons below it are what must show.
+    const int handle =
+        kDesignFrame.top() +
+        std::max(ui.ButtonStart->geometry().bottom(), ui.ButtonReset->geometry().bottom()) + 1;
+    QList<QRect> areas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) areas << screen->availableGeometry();
+    return platform::placeOnScreens(storedPlace, frame_->outer().size(), handle, areas);
 }
 
 void TForm1::LoadAlarms() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "platform/OuterFrame.h"
@@ -59,6 +60,9 @@ protected:
 private:
     void UpdateCounter();
     void ApplyWindowStyle();
+    // The outer place and width on the nearest screen for a stored place from which the window
+    // would not show; nothing for a place from which it shows.
+    std::optional<QRect> placeOnScreen(QPoint storedPlace) const;
     void showBar();
     void enableTimer();
     void connectMenu(QAction* item, void (TForm1::*handler)());

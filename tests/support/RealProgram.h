@@ -289,6 +289,32 @@ private:
     QString window_;
 };
 
+// The program and the tools run on the X server of this process's DISPLAY: for a scope, point it
+// at another one, such as the second display with metacity that the test command starts.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(const QString& display) : before_(qgetenv("DISPLAY")) {
+        qputenv("DISPLAY", display.toLocal8Bit());
+    }
+    ~ScopedDisplay() { qputenv("DISPLAY", before_); }
+    ScopedDisplay(const ScopedDisplay&) = delete;
+    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+
+    // The display whose window manager (metacity) draws title bars thicker than openbox's.
+    static QString metacity() { return qEnvironmentVariable("TOCALET_METACITY_DISPLAY"); }
+
+private:
+    QByteArray before_;
+};
+
+#define REQUIRE_METACITY_DISPLAY()                                                        \
+    do {                                                                                  \
+        if (ScopedDisplay::metacity().isEmpty()) {                                        \
+            if (RealProgram::displayRequired()) FAIL() << "no TOCALET_METACITY_DISPLAY";  \
+            GTEST_SKIP() << "needs an X server with metacity (TOCALET_METACITY_DISPLAY)"; \
+        }                                                                                 \
+    } while (0)
+
 #define REQUIRE_DISPLAY()                                                        \
     do {                                                                         \
         if (!RealProgram::displayAvailable()) {                                  \
