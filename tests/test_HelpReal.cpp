@@ -252,6 +252,14 @@ protected:
     QStringList notes;
 };
 
+// A shell script standing in for the engine program.
+QString standInEngine(const QTemporaryDir& dir, int n, const QByteArray& script) {
+    const QString program = dir.filePath(QStringLiteral("engine%1").arg(n));
+    support::writeFile(program, script);
+    EXPECT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+    return program;
+}
+
 // Stand-ins for an engine that cannot run (a missing library, no display): each request is
 // told, rather than the engine being started again in silence. No display is needed; the
 // fixture keeps the engine's data folder in the test.
@@ -269,9 +277,7 @@ TEST_F(RealEngine, AnEngineThatFailsAtOnceIsToldAsMissingAtEachRequest) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString program = dir.filePath(QStringLiteral("engine%1").arg(++n));
-        support::writeFile(program, c.script);
-        ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        const QString program = standInEngine(dir, ++n, c.script);
         Recorder recorder;
         TAssistantHelp help(recorder.options(program));
         for (int request = 1; request <= 2; ++request) {
@@ -299,9 +305,7 @@ TEST_F(RealEngine, AnEngineThatEndsWellOrLateIsNotTold) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString program = dir.filePath(QStringLiteral("engine%1").arg(++n));
-        support::writeFile(program, c.script);
-        ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+        const QString program = standInEngine(dir, ++n, c.script);
         Recorder recorder;
         TAssistantHelp help(recorder.options(program));
         help.send(request(THelpCommand::Finder, 0, collection));

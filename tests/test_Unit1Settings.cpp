@@ -10,7 +10,20 @@
 
 namespace {
 
-using WindowSettings = Form1Fixture;
+class WindowSettings : public Form1Fixture {
+protected:
+    // Services whose executable's "folder" is a file, so that no settings file can ever be made
+    // beside it, nor in the per-user folder, which lies below the same file.
+    ui::TServices unsaveableServices() {
+        QFile blocker(dir.filePath(QStringLiteral("bin")));
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        setConfigHome(dir.filePath(QStringLiteral("bin/config")));
+        ui::TServices s = services();
+        s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+        return s;
+    }
+};
 
 TEST_F(WindowSettings, FirstRunUsesTheDesignAndTheFirstCloseWritesTheWindowSection) {
     auto& f = create();
@@ -124,14 +137,7 @@ TEST_F(WindowSettings, UnreadableFileIsReportedAndTheWindowStillOpens) {
 }
 
 TEST_F(WindowSettings, CloseWhoseSaveFailsReportsAndClosesAllTheSame) {
-    // The executable's "folder" is a file, so no settings file can ever be made beside it, nor
-    // in the per-user folder, which lies below the same file.
-    QFile blocker(dir.filePath(QStringLiteral("bin")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    setConfigHome(dir.filePath(QStringLiteral("bin/config")));
-    ui::TServices s = services();
-    s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+    const ui::TServices s = unsaveableServices();
     form = std::make_unique<ui::TForm1>(s, state);
     form->show();
     bool closed = false;
@@ -165,12 +171,7 @@ TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
     f.SaveForSessionEnd();
     EXPECT_TRUE(readSettings().value_or(QByteArray()).startsWith("[Window]\r\nLeft=100\r\n"));
 
-    QFile blocker(dir.filePath(QStringLiteral("bin")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    setConfigHome(dir.filePath(QStringLiteral("bin/config")));
-    ui::TServices s = services();
-    s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+    const ui::TServices s = unsaveableServices();
     ui::TProgramState other;
     ui::TForm1 unsaveable(s, other);
     ErrorBoxProbe probe;
@@ -183,12 +184,7 @@ TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
 TEST_F(WindowSettings, TheCloseAfterTheSessionEndSaveNeitherSavesNorShowsABox) {
     {
         SCOPED_TRACE("a save that fails");
-        QFile blocker(dir.filePath(QStringLiteral("bin")));
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        setConfigHome(dir.filePath(QStringLiteral("bin/config")));
-        ui::TServices s = services();
-        s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
+        const ui::TServices s = unsaveableServices();
         ui::TProgramState other;
         ui::TForm1 unsaveable(s, other);
         unsaveable.show();
