@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMargins>
 #include <QObject>
@@ -69,6 +70,7 @@ protected:
 
 private:
     void takeMargins();
+    void recheck();
     void applyLimits();
     void applyPending();
     QSize clientSizeFor(QSize outer) const;
@@ -81,6 +83,10 @@ private:
     QMargins margins_;
     std::optional<QPoint> pendingPosition_;
     std::optional<QSize> pendingSize_;
+    // The outer place asked for once the frame was known, while the window manager may still
+    // answer an older request; and since when.
+    std::optional<QPoint> placedAt_;
+    QElapsedTimer placedSince_;
     QTimer recheck_;
 };
 
