@@ -102,7 +102,7 @@ TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QM
     // resize that comes with it, and Qt sends no event for that; so look again a little later.
     recheck_.setSingleShot(true);
     recheck_.setInterval(100);
-    connect(&recheck_, &QTimer::timeout, this, &TOuterFrame::recheck);
+    connect(&recheck_, &QTimer::timeout, this, &TOuterFrame::takeMargins);
     applyLimits();
 }
 
@@ -136,27 +136,8 @@ void TOuterFrame::applyPending() {
         return;
     }
     const QPoint client = *pendingPosition_ + QPoint(margins_.left(), margins_.top());
-    placedAt_ = *pendingPosition_;
-    placedSince_.start();
     pendingPosition_.reset();
     window_.setGeometry(QRect(client, clientSizeFor(size)));
-}
-
-// Under load the window manager has been seen to apply, after the place asked for here, a
-// position that Qt sent while the frame was unknown: the window then stands a frame's width off.
-// For a short while after the place was asked for, it is asked for again when that happens; a
-// move by the user comes later than that.
-void TOuterFrame::recheck() {
-    takeMargins();
-    if (!placedAt_ || margins_.isNull()) return;
-    if (placedSince_.elapsed() > 2000) {
-        placedAt_.reset();
-        return;
-    }
-    if (outer().topLeft() != *placedAt_)
-        window_.setGeometry(
-            QRect(*placedAt_ + QPoint(margins_.left(), margins_.top()), window_.size()));
-    recheck_.start();
 }
 
 void TOuterFrame::applyLimits() {

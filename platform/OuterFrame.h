@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QMargins>
 #include <QObject>
@@ -70,7 +69,6 @@ protected:
 
 private:
     void takeMargins();
-    void recheck();
     void applyLimits();
     void applyPending();
     QSize clientSizeFor(QSize outer) const;
@@ -83,10 +81,6 @@ private:
     QMargins margins_;
     std::optional<QPoint> pendingPosition_;
     std::optional<QSize> pendingSize_;
-    // The outer place asked for once the frame was known, while the window manager may still
-    // answer an older request; and since when.
-    std::optional<QPoint> placedAt_;
-    QElapsedTimer placedSince_;
     QTimer recheck_;
 };
 
