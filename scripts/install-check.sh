@@ -100,6 +100,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libqt6multimedia6' || fail "the package does not depend on Qt Multimedia"
 field Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt Widgets"
 field Depends | grep -q 'libqt6sql6-sqlite' || fail "the package does not depend on the SQLite driver that Qt Help reads with"
+field Depends | grep -q 'qt6-translations-l10n' || fail "the package does not depend on Qt's translations"
 field Recommends | grep -q 'assistant-qt6' || fail "the package does not recommend assistant-qt6"
 
 # Unpacked, the package holds what the prefix held, under /usr.

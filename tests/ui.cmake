@@ -1,5 +1,6 @@
 tocalet_widget_test(test_Unit1)
 tocalet_widget_test(test_ProgressBar)
+tocalet_widget_test(test_QtTranslations)
 tocalet_widget_test(test_ErrorBox)
 tocalet_widget_test(test_Unit1Settings)
 tocalet_widget_test(test_Unit1Alarms)

@@ -3,6 +3,7 @@
 #include "platform/AssistantHelp.h"
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
+#include "platform/QtTranslations.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TermSignals.h"
 #include "platform/TickTimer.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
 
     // Qt's own arguments are accepted; the program itself reads no command line.
     ui::TApplication app(argc, argv);
+    platform::installQtTranslations();
     platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setWindowIcon(ui::programIcon());
