@@ -11,6 +11,8 @@
 #include <QHelpEngineCore>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace platform {
@@ -22,6 +24,8 @@ constexpr int kStartMs = 5000;
 constexpr int kQuitMs = 2000;
 // An engine that fails within this time of its start cannot show help at all.
 constexpr qint64 kFailedStartMs = 1000;
+// Wide enough that the pages' lines do not break inside words beside the contents pane.
+constexpr QSize kWindowSize(960, 660);
 
 QByteArray commandFor(const HelpRequest& request) {
     switch (request.command) {
@@ -50,6 +54,23 @@ bool collectionOpens(const QString& collection) {
     QHelpEngineCore engine(collection);
     engine.setReadOnly(true);
     return engine.setupData() && !engine.registeredDocumentations().isEmpty();
+}
+
+// The engine's own texts in Japanese like the pages, whatever the user's locale: it chooses its
+// translations by the first of the languages named here.
+QProcessEnvironment engineEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("ja"));
+    return environment;
+}
+
+// Qt's -geometry argument, which the engine's window takes at its first show; no larger than
+// the screen leaves free.
+QString windowGeometry() {
+    QSize size = kWindowSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
 void showWarning(const QString& text) {
@@ -146,7 +167,9 @@ bool TAssistantHelp::showCollection(const std::string& file) {
         return false;
     }
     dropStaleCache(collection);
-    process_.start(options_.program, {QStringLiteral("-collectionFile"), collection,
+    process_.setProcessEnvironment(engineEnvironment());
+    process_.start(options_.program, {QStringLiteral("-geometry"), windowGeometry(),
+                                      QStringLiteral("-collectionFile"), collection,
                                       QStringLiteral("-enableRemoteControl")});
     if (!process_.waitForStarted(kStartMs)) {
         tell(missingProgramText(options_.program));

@@ -344,6 +344,31 @@ TEST_F(RealEngine, EachRequestShowsTheHelpWindowAndItsPage) {
     EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
 }
 
+// Under an English locale too, the engine's own texts are Japanese (it reads the language from
+// its environment), and its window is wide enough for the pages beside the contents pane.
+TEST_F(RealEngine, TheEngineSpeaksJapaneseWhateverTheLocaleAndOpensWide) {
+    REQUIRE_DISPLAY();
+    const std::pair<QByteArray, QByteArray> locale{qgetenv("LANG"), qgetenv("LANGUAGE")};
+    qputenv("LANG", "C");
+    qputenv("LANGUAGE", "en_US:en");
+    TAssistantHelp help(options());
+    help.send(request(THelpCommand::Finder, 0, builtCollection()));
+    restore("LANG", locale.first);
+    restore("LANGUAGE", locale.second);
+    ASSERT_TRUE(help.running());
+    const auto window = engineWindow(help);
+    ASSERT_TRUE(window.has_value()) << "no help window appeared";
+    EXPECT_EQ(title(*window), kHelpTitle);
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(help.processId()));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    const QList<QByteArray> variables = environ.readAll().split('\0');
+    EXPECT_TRUE(variables.contains("LANGUAGE=ja"));
+    EXPECT_TRUE(variables.contains("LANG=C"));
+    // The engine's own first width was 554 pixels.
+    EXPECT_GE(RealProgram::clientRect(*window).width(), 800);
+    ASSERT_TRUE(closeWindow(help, *window));
+}
+
 TEST_F(RealEngine, QuitEndsTheEngine) {
     REQUIRE_DISPLAY();
     TAssistantHelp help(options());
