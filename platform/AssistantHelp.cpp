@@ -64,13 +64,21 @@ QProcessEnvironment engineEnvironment() {
     return environment;
 }
 
-// Qt's -geometry argument, which the engine's window takes at its first show; no larger than
-// the screen leaves free.
+// Qt's -geometry argument, which the engine's window takes at its first show: in the middle of
+// the primary screen's free area and no larger than it. Given only a size, the window would
+// stand where its own smaller size had been centred, partly off the screen.
 QString windowGeometry() {
-    QSize size = kWindowSize;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QRect place({}, kWindowSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        place.setSize(place.size().boundedTo(free.size()));
+        place.moveCenter(free.center());
+    }
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(place.width())
+        .arg(place.height())
+        .arg(place.x())
+        .arg(place.y());
 }
 
 void showWarning(const QString& text) {

@@ -12,6 +12,15 @@ tocalet_widget_test(test_Unit3)
 target_compile_definitions(test_Unit3
                            PRIVATE TOCALET_MAJOR_MINOR="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 
+# The full-text search and the index of the built help, read through Qt Help itself.
+find_package(Qt6 REQUIRED COMPONENTS Help Xml Test)
+add_executable(test_HelpSearch test_HelpSearch.cpp)
+target_link_libraries(test_HelpSearch PRIVATE qt_test_main Qt6::Help Qt6::Xml Qt6::Test)
+target_compile_definitions(test_HelpSearch
+                           PRIVATE TOCALET_MAIN_LAYOUT="${PROJECT_SOURCE_DIR}/resources/Unit1.ui")
+add_dependencies(test_HelpSearch tocalet_help)
+gtest_discover_tests(test_HelpSearch DISCOVERY_TIMEOUT 30)
+
 # The real help engine with the built help; the window tests need the X server and window
 # manager that the test command starts. The engine's collection copy is read through SQLite.
 find_package(Qt6 REQUIRED COMPONENTS Sql)
