@@ -71,8 +71,16 @@ if [ "$installed" != "$wanted" ]; then
 fi
 desktop-file-validate "$prefix/share/applications/org.tocalet.Tocalet.desktop" ||
     fail "desktop-file-validate"
-quietly appstreamcli validate --no-net "$prefix/share/metainfo/org.tocalet.Tocalet.metainfo.xml" ||
-    fail "appstreamcli validate"
+metainfo="$prefix/share/metainfo/org.tocalet.Tocalet.metainfo.xml"
+# Pedantic: only the note on the capital in the component's id is left, which the id keeps.
+report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+if echo "$report" | grep -E '^[EWI]: ' >&2; then fail "appstreamcli validate --pedantic reports the lines above"; fi
+grep -q '\.invalid' "$metainfo" && fail "the AppStream file holds a placeholder address"
+desktop="$prefix/share/applications/org.tocalet.Tocalet.desktop"
+for line in 'Comment\[ja\]=' 'GenericName\[ja\]=' 'Keywords\[ja\]=.*プレゼン' 'StartupNotify=true'; do
+    grep -q "^$line" "$desktop" || fail "the desktop entry has no line $line"
+done
+grep -qi 'countdown' "$desktop" && fail "the desktop entry offers a countdown, which the program has not"
 # The metadata's launchable must name the desktop entry installed beside it.
 quietly appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
 
