@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "ui/ProgressBar.h"
@@ -44,19 +46,62 @@ TEST(ProgressBar, FilledWidthFollowsTheShareOfTheRange) {
     }
 }
 
-TEST(ProgressBar, DrawsTheFilledPartInExactlyTheBarColour) {
+// Relative luminance contrast of two colours, as the accessibility guidelines define it.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A bar of 211 x 13 filled to x = 104: the edge of the whole bar at 0, 12 (and x = 210), the
+// filled part from x = 1 to 104, y = 1 to 11.
+QImage paintedBar(const QColor& color, const QPalette& palette = QApplication::palette()) {
     ui::TProgressBar bar;
+    bar.setPalette(palette);
     bar.resize(211, 13);
     bar.setRange(0, 100);
     bar.setValue(50);
-    bar.setBarColor(QColor(0, 128, 128));
-    const QImage shot = bar.grab().toImage();
-    const QRgb face = bar.palette().color(QPalette::Button).rgb();
-    for (int x : {1, 60, 104}) EXPECT_EQ(shot.pixel(x, 6), qRgb(0, 128, 128)) << x;
-    for (int x : {105, 150, 209}) EXPECT_EQ(shot.pixel(x, 6), face) << x;
-    // The edge stays round the whole bar.
-    EXPECT_EQ(shot.pixel(60, 0), bar.palette().color(QPalette::Dark).rgb());
-    EXPECT_EQ(shot.pixel(60, 12), bar.palette().color(QPalette::Light).rgb());
+    bar.setBarColor(color);
+    return bar.grab().toImage();
+}
+
+TEST(ProgressBar, TheFilledPartKeepsItsExactColourWithinADarkerEdge) {
+    const QColor groove = QApplication::palette().color(QPalette::Button);
+    for (const QColor color : {QColor(0, 0, 128), QColor(128, 128, 0), QColor(0, 255, 0),
+                               QColor(255, 255, 0), QColor(255, 0, 0)}) {
+        SCOPED_TRACE(color.name().toStdString());
+        const QImage shot = paintedBar(color);
+        for (int x : {2, 60, 103})
+            for (int y : {2, 6, 10}) EXPECT_EQ(shot.pixel(x, y), color.rgb()) << x << "," << y;
+        const QColor edge = shot.pixelColor(1, 6);
+        EXPECT_LT(edge.lightness(), color.lightness());
+        for (const QPoint at : {QPoint(104, 6), QPoint(60, 1), QPoint(60, 11), QPoint(1, 1)})
+            EXPECT_EQ(shot.pixelColor(at), edge) << at.x() << "," << at.y();
+        // Even the lightest fills stand out from the groove by their edge.
+        EXPECT_GE(contrast(edge, groove), 3.0);
+        for (int x : {105, 150, 209}) EXPECT_EQ(shot.pixel(x, 6), groove.rgb()) << x;
+        // The sunken edge stays round the whole bar.
+        EXPECT_EQ(shot.pixel(60, 0), QApplication::palette().color(QPalette::Dark).rgb());
+        EXPECT_EQ(shot.pixel(60, 12), QApplication::palette().color(QPalette::Light).rgb());
+    }
+}
+
+TEST(ProgressBar, UnderADarkPaletteTheGrooveLetsNavyShow) {
+    QPalette dark(QColor(53, 53, 53), QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    ASSERT_LT(contrast(QColor(0, 0, 128), dark.color(QPalette::Button)), 2.0)
+        << "navy on this palette's button face would hardly show";
+    const QImage shot = paintedBar(QColor(0, 0, 128), dark);
+    EXPECT_EQ(shot.pixel(60, 6), qRgb(0, 0, 128));
+    const QColor groove = shot.pixelColor(150, 6);
+    EXPECT_EQ(groove, dark.color(QPalette::ButtonText));
+    EXPECT_GE(contrast(QColor(0, 0, 128), groove), 3.0);
 }
 
 TEST(ProgressBar, RepaintsOnlyWhenTheFilledPartChanges) {

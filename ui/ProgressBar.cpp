@@ -30,6 +30,24 @@ public:
     }
 };
 
+// The groove is the button face; a dark theme's face would hide a navy bar, so there it is the
+// face's light text colour instead.
+QColor grooveColor(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Button);
+    const QColor text = palette.color(QPalette::ButtonText);
+    return text.lightness() > face.lightness() ? text : face;
+}
+
+// A one-pixel edge, darker than the fill, just inside the filled part: a light fill (yellow,
+// lime) then stands out from a light groove, while the inside keeps the exact bar colour.
+void paintFillEdge(QPainter& p, const QRect& filled, const QColor& fill) {
+    const QColor edge = fill.darker(200);
+    p.fillRect(QRect(filled.left(), filled.top(), filled.width(), 1), edge);
+    p.fillRect(QRect(filled.left(), filled.bottom(), filled.width(), 1), edge);
+    p.fillRect(QRect(filled.left(), filled.top(), 1, filled.height()), edge);
+    p.fillRect(QRect(filled.right(), filled.top(), 1, filled.height()), edge);
+}
+
 }  // namespace
 
 TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
@@ -59,7 +77,7 @@ int TProgressBar::filledWidth() const {
 void TProgressBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, palette().color(QPalette::Button));
+    p.fillRect(r, grooveColor(palette()));
     // The sunken edge: shadow above and to the left, light below and to the right. Rectangles,
     // not lines: the raster engine fills those itself, where lines go to its thread pool.
     const QColor shadow = palette().color(QPalette::Dark);
@@ -69,8 +87,11 @@ void TProgressBar::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, r.height() - kEdge, r.width(), kEdge), light);
     p.fillRect(QRect(r.width() - kEdge, kEdge, kEdge, r.height() - kEdge), light);
     paintedWidth_ = filledWidth();
-    if (paintedWidth_ > 0)
-        p.fillRect(QRect(kEdge, kEdge, paintedWidth_, r.height() - 2 * kEdge), barColor_);
+    if (paintedWidth_ > 0) {
+        const QRect filled(kEdge, kEdge, paintedWidth_, r.height() - 2 * kEdge);
+        p.fillRect(filled, barColor_);
+        paintFillEdge(p, filled, barColor_);
+    }
 }
 
 }  // namespace ui

@@ -6,8 +6,9 @@
 namespace ui {
 
 // The smooth bar of a classic progress control: a thin sunken edge around the button face, and
-// the filled part in exactly the bar colour. It repaints only when the filled part changes by a
-// pixel, so a bar that steps twice a second over many minutes costs nearly nothing.
+// the filled part in exactly the bar colour within a darker edge of one pixel. It repaints only
+// when the filled part changes by a pixel, so a bar that steps twice a second over many minutes
+// costs nearly nothing.
 class TProgressBar : public QProgressBar {
 public:
     explicit TProgressBar(QWidget* parent = nullptr);
