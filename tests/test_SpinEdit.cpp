@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -315,6 +316,33 @@ TEST_F(SpinEditTest, EnterIsLeftToTheDialogWithTheTextAsTyped) {
     EXPECT_EQ(pressedWith, 75);
     EXPECT_EQ(spin->text(), QStringLiteral("75"));
     EXPECT_TRUE(spin->hasFocus());
+}
+
+// A screen reader reads the field's number and its real limits, and can set a number, which the
+// limits then bound as typing would.
+TEST_F(SpinEditTest, AssistiveTechnologyReadsTheValueAndTheRealLimits) {
+    const struct {
+        int minimum, maximum, value;
+        int set, shown;
+    } cases[] = {{0, 59, 17, 75, 59}, {-5, 120, -3, 100, 100}, {1, 1, 1, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum);
+        spin->setMinValue(c.minimum);
+        spin->setMaxValue(c.maximum);
+        spin->setValue(c.value);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(spin);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::SpinBox);
+        QAccessibleValueInterface* range = iface->valueInterface();
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->minimumValue().toInt(), c.minimum);
+        EXPECT_EQ(range->maximumValue().toInt(), c.maximum);
+        EXPECT_EQ(range->currentValue().toInt(), c.value);
+        EXPECT_EQ(range->minimumStepSize().toInt(), 1);
+        EXPECT_EQ(iface->text(QAccessible::Value), QString::number(c.value));
+        range->setCurrentValue(c.set);
+        EXPECT_EQ(spin->text(), QString::number(c.shown));
+    }
 }
 
 }  // namespace

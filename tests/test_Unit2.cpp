@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -240,6 +241,24 @@ TEST_F(Form2Test, TabVisitsTheRowsThenTheRemainingCheckBoxesThenTheSoundThenTheB
     });
     EXPECT_EQ(visited.mid(0, expected.size()), expected);
     EXPECT_EQ(visited.back(), expected.front()) << "the order wraps around";
+}
+
+// Each minute and second field tells a screen reader its name, its number and the range 0 to 59.
+TEST_F(Form2Test, EachFieldTellsAssistiveTechnologyItsNameAndRange) {
+    auto& f = create();
+    const std::pair<ui::TSpinEdit*, const char*> fields[] = {
+        {f.ui.seMin0, "時間1 分"}, {f.ui.seSec0, "時間1 秒"}, {f.ui.seMin1, "時間2 分"},
+        {f.ui.seSec1, "時間2 秒"}, {f.ui.seMin2, "時間3 分"}, {f.ui.seSec2, "時間3 秒"},
+        {f.ui.seMin3, "時間4 分"}, {f.ui.seSec3, "時間4 秒"}};
+    for (const auto& [field, name] : fields) {
+        SCOPED_TRACE(name);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(name));
+        ASSERT_NE(iface->valueInterface(), nullptr);
+        EXPECT_EQ(iface->valueInterface()->minimumValue().toInt(), 0);
+        EXPECT_EQ(iface->valueInterface()->maximumValue().toInt(), 59);
+    }
 }
 
 TEST_F(Form2Test, CreationFillsTheRowsFromTheSettingsFileBroughtIntoRange) {

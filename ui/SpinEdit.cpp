@@ -1,5 +1,7 @@
 #include "ui/SpinEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,10 +29,50 @@ bool insertsText(const QKeyEvent* event) {
     return mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
+// What assistive technology reads of the field: its number and its real limits. Qt's own
+// interface for a spin box knows only QSpinBox's range and would report 0 to 0.
+class TAccessibleSpinEdit : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TAccessibleSpinEdit(TSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return edit()->value(); }
+    void setCurrentValue(const QVariant& value) override { edit()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return edit()->maxValue(); }
+    QVariant minimumValue() const override { return edit()->minValue(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TSpinEdit* edit() const { return static_cast<TSpinEdit*>(widget()); }
+};
+
+QAccessibleInterface* accessibleSpinEdit(const QString& className, QObject* object) {
+    auto* edit = qobject_cast<TSpinEdit*>(object);
+    if (!edit || className != QLatin1String(TSpinEdit::staticMetaObject.className()))
+        return nullptr;
+    return new TAccessibleSpinEdit(edit);
+}
+
 }  // namespace
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    static const bool accessible = (QAccessible::installFactory(&accessibleSpinEdit), true);
+    (void)accessible;
     lineEdit()->setText(QStringLiteral("0"));
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, value());
+        QAccessible::updateAccessibility(&changed);
+    });
     // Digits need no composition; with the input method off, its keys arrive as key presses,
     // which the typing rule sees.
     setAttribute(Qt::WA_InputMethodEnabled, false);
