@@ -91,6 +91,25 @@ TEST_F(Alarms, FlashInvertsTenTicksPausesWhileStoppedAndSurvivesReset) {
     EXPECT_FALSE(state.alarms.Flashing);
 }
 
+// From the firing tick to the flash's last inversion the counter is named by the alarm's text,
+// then by the count again.
+TEST_F(Alarms, TheCounterIsNamedByTheAlarmWhileItFlashes) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("04:59"));
+    EXPECT_EQ(f.ui.laCounter->accessibleName(), QStringLiteral("経過時間 04:59"));
+    tickUntil(f, QStringLiteral("05:00"));
+    QStringList names{f.ui.laCounter->accessibleName()};
+    for (int i = 0; i < 10; ++i) {
+        tickAfter(500);
+        names << f.ui.laCounter->accessibleName();
+    }
+    QStringList expected(9, QStringLiteral("05:00"));
+    expected << QStringLiteral("経過時間 05:04") << QStringLiteral("経過時間 05:05");
+    EXPECT_EQ(names, expected);
+    EXPECT_FALSE(state.alarms.Flashing);
+}
+
 TEST_F(Alarms, StoppingShowsTheNormalLookAndTheSequenceGoesOnAtTheNextStart) {
     auto& f = create();
     start(f);

@@ -36,9 +36,19 @@ bool TCounterLabel::setCount(const QString& count) {
     const bool sameWidth = evenDigits_ && onlyDigitsDiffer(shown_, count);
     shown_ = count;
     setText(count);
-    setAccessibleName(QStringLiteral("経過時間 ") + count);
+    name();
     if (!sameWidth) adjustSize();
     return true;
+}
+
+void TCounterLabel::setAlert(const QString& text) {
+    if (text == alert_) return;
+    alert_ = text;
+    name();
+}
+
+void TCounterLabel::name() {
+    setAccessibleName(alert_.isEmpty() ? QStringLiteral("経過時間 ") + shown_ : alert_);
 }
 
 void TCounterLabel::changeEvent(QEvent* event) {

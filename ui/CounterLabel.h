@@ -15,11 +15,18 @@ public:
     // Shows the count; false, and nothing done, when it is the count shown already.
     bool setCount(const QString& count);
 
+    // While an alarm is signalled, the counter is named by its text, which a screen reader's
+    // focus tracking reads out; an empty text names the count again.
+    void setAlert(const QString& text);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QString shown_;            // the count the text, the name and the size are for
+    void name();
+
+    QString shown_;  // the count the text, the name and the size are for
+    QString alert_;
     bool evenDigits_ = false;  // the font draws every digit equally wide
 };
 

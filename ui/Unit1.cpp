@@ -305,9 +305,12 @@ void TForm1::TimerTimer() {
     if (out.fired) {
         if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
         QApplication::alert(this);
-        announce(ui.ProgressBar0, QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]));
+        const QString text = QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]);
+        announce(ui.ProgressBar0, text);
+        ui.laCounter->setAlert(text);
     }
     if (out.invert) look_->invert(out.flashEnds);
+    if (out.flashEnds) ui.laCounter->setAlert({});
 }
 
 void TForm1::OptionClick() {
