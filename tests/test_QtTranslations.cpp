@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -29,6 +31,20 @@ QStringList textsOf(const std::function<void()>& open) {
             if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
         for (const auto* button : dialog->findChildren<QAbstractButton*>())
             if (button->isVisible() && !button->text().isEmpty()) texts << button->text();
+        // The file list's type column, once the folder has been read.
+        if (auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"))) {
+            QStringList types;
+            (void)QTest::qWaitFor(
+                [&] {
+                    types.clear();
+                    const QModelIndex root = list->rootIndex();
+                    for (int r = 0; r < list->model()->rowCount(root); ++r)
+                        types << list->model()->index(r, 2, root).data().toString();
+                    return types.size() >= 2;
+                },
+                3000);
+            texts << types;
+        }
         dialog->reject();
     });
     QTimer fallback;
@@ -44,11 +60,17 @@ QStringList textsOf(const std::function<void()>& open) {
     return texts;
 }
 
+// The dialog on a folder that holds a sound and a folder; the sound filter is the first.
 QStringList fileDialogTexts() {
-    return textsOf([] {
+    QTemporaryDir folder;
+    EXPECT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    QFile sound(folder.filePath(QStringLiteral("bell.wav")));
+    EXPECT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.close();
+    return textsOf([&] {
         ui::QtFileDialog files;
         (void)files.openFile(
-            nullptr, QDir::tempPath(), {},
+            nullptr, folder.path(), {},
             {QStringLiteral("サウンド(*.wav)"), QStringLiteral("全てのファイル(*.*)")});
     });
 }
@@ -61,15 +83,15 @@ QStringList messageBoxTexts() {
     });
 }
 
-// A text Qt would show in English: Latin letters once the access key in parentheses, the
-// filters the program gave and the folder's own name are taken out. "OK" is Japanese too.
+// A text Qt would show in English: Latin letters once the access key in parentheses and the
+// program's own filter and file name extension are taken out. "OK" is Japanese too.
 bool english(QString text) {
     if (text == QStringLiteral("OK")) return false;
     static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]{2,}"));
     text.remove(accessKey);
     text.remove(QStringLiteral("*.wav"));
-    text.remove(QDir::tempPath());
+    text.remove(QStringLiteral("wav"));
     return latin.match(text).hasMatch();
 }
 
@@ -84,17 +106,23 @@ TEST(QtTranslations, AFolderWithoutThemLeavesQtsTextsEnglishAndSaysNothing) {
     qInstallMessageHandler(previous);
     EXPECT_EQ(messages, QStringList{});
     EXPECT_TRUE(messageBoxTexts().contains(QStringLiteral("&Yes")));
-    EXPECT_TRUE(fileDialogTexts().contains(QStringLiteral("Cancel")));
+    const QStringList texts = fileDialogTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cancel")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Folder")));
 }
 
 TEST(QtTranslations, TheFileDialogAndMessageBoxesShowNoEnglishText) {
     ASSERT_TRUE(platform::installQtTranslations())
         << "Qt's Japanese translations (qt6-translations-l10n) are not in "
         << platform::qtTranslationsFolder().toStdString();
-    for (const auto& [name, texts] : {std::pair{"file dialog", fileDialogTexts()},
-                                      std::pair{"message box", messageBoxTexts()}}) {
+    const struct {
+        const char* name;
+        QStringList texts;
+        qsizetype atLeast;  // labels and buttons, and in the file dialog the two files' types
+    } dialogs[] = {{"file dialog", fileDialogTexts(), 7}, {"message box", messageBoxTexts(), 6}};
+    for (const auto& [name, texts, atLeast] : dialogs) {
         SCOPED_TRACE(name);
-        EXPECT_GE(texts.size(), 5) << texts.join(u'|').toStdString();
+        EXPECT_GE(texts.size(), atLeast) << texts.join(u'|').toStdString();
         for (const QString& text : texts) EXPECT_FALSE(english(text)) << text.toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/QtFileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QRegularExpression>
 
@@ -15,11 +16,27 @@ QStringList patternsOf(const QString& filter) {
     return m.hasMatch() ? m.captured(1).split(u' ', Qt::SkipEmptyParts) : QStringList{};
 }
 
+// The file types of the list: Qt's Japanese catalogue holds them in the file dialog's own
+// context, not in that of the icon provider that names them, so they are asked for there.
+class TFileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QFileDialog::tr("Drive");
+        if (info.isDir()) return QFileDialog::tr("Folder");
+        if (info.isFile())
+            return info.suffix().isEmpty() ? QFileDialog::tr("File")
+                                           : QFileDialog::tr("%1 File").arg(info.suffix());
+        return QFileIconProvider::type(info);
+    }
+};
+
 }  // namespace
 
 std::optional<QString> QtFileDialog::openFile(QWidget* parent, const QString& folder,
                                               const QString& preset, const QStringList& filters) {
+    TFileTypes types;
     QFileDialog dialog(parent);
+    dialog.setIconProvider(&types);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // AnyFile: a typed name that does not exist is taken as it is.
     dialog.setFileMode(QFileDialog::AnyFile);
