@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/StripWatcher.h"
+
+namespace ui {
+
+class TForm1;
+
+// The strip's bar and flash in the taskbar or dock, through the launcher-entry signal that they
+// read for the program's desktop entry: the bar's share while it has counted, urgent while the
+// strip flashes as it counts, nothing after a Reset. A signal goes out only when one of these
+// changes as a taskbar shows it.
+class TLauncherEntry : public IStripWatcher {
+public:
+    explicit TLauncherEntry(TForm1& form);
+    ~TLauncherEntry() override;
+    TLauncherEntry(const TLauncherEntry&) = delete;
+    TLauncherEntry& operator=(const TLauncherEntry&) = delete;
+
+    void runningChanged() override { update(); }
+    void barShown() override { update(); }
+
+private:
+    void update();
+
+    TForm1& form_;
+    // What was last sent, the share in hundredths; nothing is sent for an empty, calm strip.
+    int percent_ = 0;
+    bool urgent_ = false;
+};
+
+}  // namespace ui
