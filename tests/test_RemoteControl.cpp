@@ -293,44 +293,58 @@ TEST(RemoteControl, TheTaskbarSeesTheBarRiseUrgentWhileItFlashesAndNothingAfterR
     RealProgram p;
     startOnBus(p, "[Alarm0]\nMin=0\nSec=2\nChk=0\n");  // the bar fills in 2 s, 4 ticks
     EXPECT_TRUE(heard.updates.empty()) << "an empty, calm strip says nothing";
-    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
-    auto urgentSeen = [&] {
-        for (const QVariantMap& u : heard.updates)
-            if (u.value("urgent").toBool()) return true;
-        return false;
+    const QVariantMap cleared{{"progress", 0.0}, {"progress-visible", false}, {"urgent", false}};
+    auto urgent = [](const QVariantMap& u) { return u.value("urgent").toBool(); };
+    // Waits for an update from the n-th on that passes the test; gives its index or -1.
+    auto waitForUpdate = [&](size_t from, auto test) {
+        const auto at = RealProgram::waitFor(
+            [&]() -> std::optional<size_t> {
+                for (size_t i = from; i < heard.updates.size(); ++i)
+                    if (test(heard.updates[i])) return i;
+                return std::nullopt;
+            },
+            10'000);
+        return at ? static_cast<int>(*at) : -1;
     };
-    ASSERT_TRUE(RealProgram::waitFor(urgentSeen, 10'000));
+
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    const int fired = waitForUpdate(0, urgent);
+    ASSERT_GE(fired, 0);
+    // Rising, and sent only on a change, until the firing at the bar's end.
+    double last = 0;
+    for (int i = 0; i <= fired; ++i) {
+        SCOPED_TRACE(i);
+        const double progress = heard.updates[i].value("progress").toDouble();
+        EXPECT_TRUE(i == fired || !urgent(heard.updates[i]));
+        EXPECT_TRUE(heard.updates[i].value("progress-visible").toBool());
+        EXPECT_GT(progress, last);
+        last = progress;
+    }
+    EXPECT_EQ(last, 1.0);
+
+    // A Reset while it flashes and counts: cleared, and the flash that goes on asks no more.
+    ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+    const int reset = waitForUpdate(
+        fired + 1, [](const QVariantMap& u) { return !u.value("progress-visible").toBool(); });
+    ASSERT_GE(reset, 0);
+    EXPECT_EQ(heard.updates[reset], cleared);
+    // The count passes 00:02 again and fires again.
+    const int again = waitForUpdate(reset + 1, urgent);
+    ASSERT_GE(again, 0);
+    for (int i = reset + 1; i < again; ++i) EXPECT_FALSE(urgent(heard.updates[i])) << i;
+    EXPECT_EQ(heard.updates[again].value("progress").toDouble(), 1.0);
     // The flash is ten inversions, one a tick; then the strip counts on, calm.
-    ASSERT_TRUE(RealProgram::waitFor([&] { return !heard.updates.back().value("urgent").toBool(); },
-                                     10'000));
+    const int calm = waitForUpdate(again + 1, [&](const QVariantMap& u) { return !urgent(u); });
+    ASSERT_GE(calm, 0);
+    EXPECT_EQ(heard.updates[calm].value("progress").toDouble(), 1.0);
+    EXPECT_TRUE(p.running());
+
     // Stopped first, so that no tick after the Reset fills the bar again.
     ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
     ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(RealProgram::waitFor(
-        [&] { return !heard.updates.back().value("progress-visible").toBool(); }, 5000));
-
+    ASSERT_TRUE(RealProgram::waitFor([&] { return heard.updates.back() == cleared; }, 5000));
     for (const QString& e : heard.entries)
         EXPECT_EQ(e, QStringLiteral("application://org.tocalet.Tocalet.desktop"));
-    // Rising to full, and only ever sent on a change.
-    double last = 0;
-    bool lastUrgent = false, full = false, urgentAtFull = false;
-    for (size_t i = 0; i + 1 < heard.updates.size(); ++i) {
-        const QVariantMap& u = heard.updates[i];
-        const double progress = u.value("progress").toDouble();
-        const bool urgent = u.value("urgent").toBool();
-        SCOPED_TRACE(i);
-        EXPECT_TRUE(progress > last || urgent != lastUrgent);
-        EXPECT_GE(progress, last);
-        EXPECT_TRUE(u.value("progress-visible").toBool());
-        if (progress == 1.0) full = true;
-        if (urgent) urgentAtFull = progress == 1.0;
-        last = progress;
-        lastUrgent = urgent;
-    }
-    EXPECT_TRUE(full);
-    EXPECT_TRUE(urgentAtFull) << "urgent comes with the firing, at the bar's end";
-    EXPECT_EQ(heard.updates.back(),
-              (QVariantMap{{"progress", 0.0}, {"progress-visible", false}, {"urgent", false}}));
 }
 
 TEST(RemoteControl, OneNotificationForEachFiringOnlyWhenTheUserAskedForThem) {

@@ -24,7 +24,7 @@ TLauncherEntry::~TLauncherEntry() { form_.removeWatcher(this); }
 void TLauncherEntry::update() {
     // A taskbar draws the share over a few dozen pixels: hundredths are all it can show.
     const int percent = static_cast<int>(std::lround(form_.barShare() * 100.0));
-    const bool urgent = form_.flashing() && form_.running();
+    const bool urgent = form_.flashing() && form_.running() && !answered_;
     if (percent == percent_ && urgent == urgent_) return;
     percent_ = percent;
     urgent_ = urgent;

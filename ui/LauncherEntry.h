@@ -8,8 +8,9 @@ class TForm1;
 
 // The strip's bar and flash in the taskbar or dock, through the launcher-entry signal that they
 // read for the program's desktop entry: the bar's share while it has counted, urgent while the
-// strip flashes as it counts, nothing after a Reset. A signal goes out only when one of these
-// changes as a taskbar shows it.
+// strip flashes as it counts, nothing after a Reset. A Reset answers the firing, so a flash that
+// goes on after it asks for no more attention. A signal goes out only when one of these changes
+// as a taskbar shows it.
 class TLauncherEntry : public IStripWatcher {
 public:
     explicit TLauncherEntry(TForm1& form);
@@ -19,6 +20,8 @@ public:
 
     void runningChanged() override { update(); }
     void barShown() override { update(); }
+    void resetDone() override { answered_ = true; }
+    void alarmFired(int, bool) override { answered_ = false; }
 
 private:
     void update();
@@ -27,6 +30,7 @@ private:
     // What was last sent, the share in hundredths; nothing is sent for an empty, calm strip.
     int percent_ = 0;
     bool urgent_ = false;
+    bool answered_ = false;  // a Reset since the last firing
 };
 
 }  // namespace ui

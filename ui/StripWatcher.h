@@ -12,6 +12,8 @@ public:
     // The counter shows another second, or 0 again after a Reset.
     virtual void countShown() {}
     virtual void barShown() {}
+    // After a Reset, before the bar and the count are shown again.
+    virtual void resetDone() {}
     virtual void alarmFired(int /*slot*/, bool /*rings*/) {}
 };
 

@@ -290,6 +290,7 @@ void TForm1::ButtonResetClick() {
         state_.stopwatch.resetStopped();
     }
     state_.alarms.resetBar();
+    tellWatchers([](IStripWatcher& w) { w.resetDone(); });
     UpdateCounter();
     showBar();
     tellWatchers([](IStripWatcher& w) { w.barShown(); });
