@@ -19,6 +19,9 @@ namespace {
 const QString kService = QStringLiteral("org.tocalet.Tocalet");
 const QString kPath = QStringLiteral("/org/tocalet/Tocalet");
 const QString kInterface = QStringLiteral("org.tocalet.Tocalet1");
+// ButtonStart's middle, in client coordinates of the design layout.
+constexpr int kStartX = 76;
+constexpr int kStartY = 12;
 
 #define REQUIRE_BUS()                                                         \
     do {                                                                      \
@@ -183,6 +186,19 @@ TEST(RemoteControl, EachMethodActsAsItsButtonAndNoMoreFromAnotherProcess) {
             EXPECT_TRUE(countStays(p)) << p.title().toStdString();
         EXPECT_GE(countOf(p), before) << "the count never goes back but at Reset";
     }
+
+    // The window's own buttons go on from the state the calls left: its Start button, clicked,
+    // starts, and a call stops what the click started.
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Running")) == QVariant(true); }, 5000));
+    ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Running")) == QVariant(true); }, 5000));
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Running")) == QVariant(false); }, 5000));
 
     ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) == "00:00"; }, 5000))

@@ -58,10 +58,12 @@ void TRemoteControl::ShowOptions() {
 void TRemoteControl::Raise() { form_.RaiseWindow(); }
 
 void TRemoteControl::runningChanged() {
+    if (!published_) return;
     propertiesChanged({{QStringLiteral("Running"), isRunning()}});
 }
 
 void TRemoteControl::countShown() {
+    if (!published_) return;
     propertiesChanged(
         {{QStringLiteral("ElapsedMs"), elapsedMs()}, {QStringLiteral("Text"), text()}});
 }
@@ -73,7 +75,6 @@ void TRemoteControl::alarmFired(int slot, bool rings) {
 }
 
 void TRemoteControl::propertiesChanged(const QVariantMap& changed) {
-    if (!published_) return;
     platform::emitBusSignal(QString::fromLatin1(platform::kBusPath),
                             QStringLiteral("org.freedesktop.DBus.Properties"),
                             QStringLiteral("PropertiesChanged"),
