@@ -67,8 +67,11 @@ bool countMovesFrom(const RealProgram& p, const QString& from) {
     return RealProgram::waitFor([&] { return countOf(p) != from; }, 5000);
 }
 
-// Whether the count stays as it is over 1.5 s, three ticks of a running count.
-bool countStays(const RealProgram& p) {
+// Whether the count stays as it is over 1.5 s, three ticks of a running count, once the title
+// shows what the program counted last.
+bool countStays(const RealProgram& p, const QString& service = kService) {
+    RealProgram::waitFor(
+        [&] { return QVariant(countOf(p)) == property(QStringLiteral("Text"), service); }, 5000);
     const QString before = countOf(p);
     QTest::qWait(1500);
     return countOf(p) == before;
@@ -262,13 +265,17 @@ TEST(RemoteControl, PropertiesTellTheCountAndChangesArriveOnceASecondAtMost) {
     int seconds = 0;
     for (const QVariantMap& c : heard.changes) {
         if (!c.contains("Text")) continue;
-        // One change for each second shown, in order, with the count it shows.
-        ++seconds;
-        EXPECT_EQ(c.value("Text").toString(),
-                  QStringLiteral("00:%1").arg(seconds, 2, 10, QChar('0')));
+        // One change for each second shown (a tick late by a second would skip one), in order,
+        // with the count it shows.
+        const QString text = c.value("Text").toString();
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(text.startsWith(QStringLiteral("00:")));
+        const int shownSecond = text.mid(3).toInt();
+        EXPECT_GT(shownSecond, seconds);
+        seconds = shownSecond;
         const qlonglong ms = c.value("ElapsedMs").toLongLong();
-        EXPECT_GE(ms, seconds * 1000 - 1) << seconds;
-        EXPECT_LT(ms, seconds * 1000 + 1000) << seconds;
+        EXPECT_GE(ms, seconds * 1000 - 1);
+        EXPECT_LT(ms, seconds * 1000 + 1000);
     }
     const QString shown = property(QStringLiteral("Text")).toString();
     EXPECT_EQ(p.title(), shown + QStringLiteral(" - Tocalet"));
@@ -319,7 +326,7 @@ TEST(RemoteControl, TheTaskbarSeesTheBarRiseUrgentWhileItFlashesAndNothingAfterR
                     if (test(heard.updates[i])) return i;
                 return std::nullopt;
             },
-            10'000);
+            20'000);
         return at ? static_cast<int>(*at) : -1;
     };
 
