@@ -344,6 +344,9 @@ TEST(RemoteControl, TheTaskbarSeesTheBarRiseUrgentWhileItFlashesAndNothingAfterR
         last = progress;
     }
     EXPECT_EQ(last, 1.0);
+    // The bar grows at each of its four ticks; the taskbar hears of it once a second, and once
+    // when it first shows.
+    EXPECT_LE(fired, 2);
 
     // A Reset while it flashes and counts: cleared, and the flash that goes on asks no more.
     ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);

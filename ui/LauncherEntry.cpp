@@ -25,7 +25,9 @@ void TLauncherEntry::update() {
     // A taskbar draws the share over a few dozen pixels: hundredths are all it can show.
     const int percent = static_cast<int>(std::lround(form_.barShare() * 100.0));
     const bool urgent = form_.flashing() && form_.running() && !answered_;
-    if (percent == percent_ && urgent == urgent_) return;
+    const bool shown = percent > 0, wasShown = percent_ > 0;
+    if (urgent == urgent_ && shown == wasShown && (percent == percent_ || !shareDue_)) return;
+    shareDue_ = false;
     percent_ = percent;
     urgent_ = urgent;
     const QVariantMap properties{{QStringLiteral("progress"), percent / 100.0},
