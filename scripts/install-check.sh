@@ -107,6 +107,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # The sound module is loaded by hand, yet its libraries must be among the package's dependencies.
 field Depends | grep -q 'libqt6multimedia6' || fail "the package does not depend on Qt Multimedia"
 field Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt Widgets"
+field Depends | grep -q 'libqt6dbus6' || fail "the package does not depend on Qt D-Bus, through which it is driven"
 field Depends | grep -q 'libqt6sql6-sqlite' || fail "the package does not depend on the SQLite driver that Qt Help reads with"
 field Depends | grep -q 'qt6-translations-l10n' || fail "the package does not depend on Qt's translations"
 field Recommends | grep -q 'assistant-qt6' || fail "the package does not recommend assistant-qt6"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build, once under the address and
 # undefined-behaviour sanitizers, plus a bounded fuzz run. Starts its own X servers (one with
-# openbox, a second with metacity), window managers and sound server, and stops them again.
+# openbox, a second with metacity), window managers, sound server and session bus, and stops
+# them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -37,6 +38,12 @@ if [ -f scripts/pulse.sh ]; then
     pulse_start
     export TOCALET_REQUIRE_AUDIO=1
 fi
+
+# Every program the tests start, the install check's included, finds this bus and no other.
+source scripts/bus.sh
+mkdir "$work/bus"
+bus_start "$work/bus"
+export TOCALET_REQUIRE_DBUS=1
 
 # About a minute of fuzzing the settings document, bounded so that CI time stays known.
 if [ -x fuzz/run.sh ]; then fuzz/run.sh 60; fi

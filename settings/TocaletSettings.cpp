@@ -29,6 +29,10 @@ std::string readSound(const TSettingsFile& file, const std::string& defaultSound
     return file.ReadString(kConfig, "Sound", defaultSound);
 }
 
+bool readNotify(const TSettingsFile& file) { return file.ReadBool(kConfig, "Notify", false); }
+
+void writeNotify(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "Notify", on); }
+
 void writeOptions(TSettingsFile& file, const TAlarms& alarms, const std::string& sound) {
     for (int n = 0; n < core::kSlots; ++n) {
         const std::string section = alarmSection(n);

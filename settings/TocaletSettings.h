@@ -27,6 +27,13 @@ TAlarms readAlarms(const TSettingsFile& file, const TAlarms& defaults);
 // [Config] Sound: a path or a bare file name.
 std::string readSound(const TSettingsFile& file, const std::string& defaultSound);
 
+// [Config] Notify: whether a firing is also shown as a desktop notification; off in a file
+// without it.
+bool readNotify(const TSettingsFile& file);
+
+// Written only when the user sets it, so that a file never set keeps its bytes.
+void writeNotify(TSettingsFile& file, bool on);
+
 // What the options dialog's OK writes: [Alarm0] to [Alarm3] with Min, Sec and Chk, then
 // [Config] Sound. A sound that holds a line break throws SettingsError (see WriteString), so
 // the caller saves nothing.

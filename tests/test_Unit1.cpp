@@ -211,7 +211,7 @@ TEST_F(MainMenu, HoldsEveryItemInOrder) {
         items << (a->isSeparator() ? a->objectName() + ":-" : a->text());
     EXPECT_EQ(items, (QStringList{"Start or Stop(&S)", "N1:-", "設定(&O)", "常に前面表示",
                                   "小さいタイトルバー", "N2:-", "バージョン情報(&A)", "ヘルプ(&H)",
-                                  "N3:-", "終了(&X)"}));
+                                  "拡張(&E)", "N3:-", "終了(&X)"}));
     QStringList help;
     for (QAction* a : f.ui.Help1->actions()) help << a->text() + (a->isVisible() ? "" : " hidden");
     EXPECT_EQ(help, (QStringList{"目次(&C)", "トピックの検索(&S)...", "ヘルプの使い方(&H) hidden",
@@ -220,6 +220,11 @@ TEST_F(MainMenu, HoldsEveryItemInOrder) {
     EXPECT_FALSE(f.ui.StayOnTop->isChecked());
     EXPECT_TRUE(f.ui.pumBsNone->isCheckable());
     EXPECT_FALSE(f.ui.pumBsNone->isChecked());
+    QStringList extensions;
+    for (QAction* a : f.ui.Extend1->actions()) extensions << a->text();
+    EXPECT_EQ(extensions, QStringList{"通知を表示(&N)"});
+    EXPECT_TRUE(f.ui.Notify1->isCheckable());
+    EXPECT_FALSE(f.ui.Notify1->isChecked());
 }
 
 TEST_F(MainMenu, RightClickAnywhereOpensIt) {

@@ -113,4 +113,59 @@ TEST_F(Options, HelpRequestsFromTheMenuTheDialogAndTheEnd) {
     EXPECT_EQ(help.HelpFile, hlp);
 }
 
+// The notification setting: read at start and at the options' OK, written by its menu item
+// alone, so that a file whose user never set it keeps the bytes it had.
+using NotifySetting = Options;
+
+TEST_F(NotifySetting, AFileWithoutItKeepsItsBytesThroughTheOptionsAndTheClose) {
+    // What the previous version writes after its options' OK and a close.
+    const QByteArray written(
+        "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Alarm2]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n[Alarm3]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Config]\r\nSound=chimes.wav\r\n\r\n[Window]\r\nLeft=100\r\nTop=116\r\nWidth=235\r\n"
+        "Height=80\r\nStayOnTop=0\r\npumBsNone=0\r\n\r\n");
+    writeSettings(written);
+    auto& f = create();
+    EXPECT_FALSE(f.notifyOn());
+    openOptions(f, [](ui::TForm2& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
+    EXPECT_EQ(readSettings(), written);
+    f.close();
+    EXPECT_EQ(readSettings(), written);
+}
+
+TEST_F(NotifySetting, TheMenuItemWritesItAtOnceAndTheFileIsReadAtStartAndAtOk) {
+    const QByteArray seed("[Config]\r\nSound=bell.wav\r\n\r\n");
+    writeSettings(seed);
+    auto& f = create();
+    f.ui.Notify1->trigger();
+    EXPECT_TRUE(f.notifyOn());
+    EXPECT_EQ(readSettings(), QByteArray("[Config]\r\nSound=bell.wav\r\nNotify=1\r\n\r\n"));
+    f.ui.Notify1->trigger();
+    EXPECT_FALSE(f.notifyOn());
+    EXPECT_EQ(readSettings(), QByteArray("[Config]\r\nSound=bell.wav\r\nNotify=0\r\n\r\n"));
+
+    // Another copy set it meanwhile: the options' OK takes it up.
+    writeSettings("[Config]\r\nSound=bell.wav\r\nNotify=1\r\n\r\n");
+    openOptions(f, [](ui::TForm2& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
+    EXPECT_TRUE(f.notifyOn());
+    form.reset();
+
+    const struct {
+        const char* name;
+        const char* file;
+        bool on;
+    } starts[] = {
+        {"absent", "[Config]\nSound=bell.wav\n", false},
+        {"on", "[Config]\nNotify=1\n", true},
+        {"off", "[Config]\nNotify=0\n", false},
+        {"not a number", "[Config]\nNotify=yes\n", false},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.name);
+        writeSettings(s.file);
+        EXPECT_EQ(create().notifyOn(), s.on);
+        form.reset();
+    }
+}
+
 }  // namespace

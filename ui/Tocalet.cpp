@@ -1,19 +1,25 @@
+#include <QTimer>
 #include <memory>
 
 #include "platform/AssistantHelp.h"
 #include "platform/Clock.h"
 #include "platform/ExePath.h"
 #include "platform/QtTranslations.h"
+#include "platform/SessionBus.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TermSignals.h"
 #include "platform/TickTimer.h"
 #include "platform/TimeSeparator.h"
 #include "ui/Application.h"
+#include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
 #include "ui/Icons.h"
+#include "ui/LauncherEntry.h"
+#include "ui/Notifier.h"
 #include "ui/QtFileDialog.h"
+#include "ui/RemoteControl.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 
@@ -23,9 +29,12 @@ int main(int argc, char** argv) {
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    // Qt's own arguments are accepted; the program itself reads no command line.
+    // Qt takes its own arguments out first.
     ui::TApplication app(argc, argv);
     platform::installQtTranslations();
+    const ui::TCommand command = ui::readCommandLine(QCoreApplication::arguments());
+    if (command != ui::TCommand::None && platform::callRunningCopy(ui::busMethod(command)))
+        return 0;
     platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setWindowIcon(ui::programIcon());
@@ -59,6 +68,17 @@ int main(int argc, char** argv) {
         form1.SaveForSessionEnd();
         QCoreApplication::exit(0);
     });
+    ui::TRemoteControl remote(form1);
+    std::unique_ptr<ui::TLauncherEntry> launcher;
+    std::unique_ptr<ui::TNotifier> notifier;
     form1.show();
+    // The bus after the window is up, so that it never holds up the first sight of it.
+    QTimer::singleShot(0, &form1, [&] {
+        if (!remote.publish().isEmpty()) {
+            launcher = std::make_unique<ui::TLauncherEntry>(form1);
+            notifier = std::make_unique<ui::TNotifier>(form1);
+        }
+        ui::runCommand(remote, command);
+    });
     return QApplication::exec();
 }

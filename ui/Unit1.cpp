@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -91,6 +92,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     connectMenu(ui.About1, &TForm1::About1Click);
     connectMenu(ui.Contents1, &TForm1::Contents1Click);
     connectMenu(ui.SearchforHelpOn1, &TForm1::SearchforHelpOn1Click);
+    connectMenu(ui.Notify1, &TForm1::Notify1Click);
     connectMenu(ui.Exit1, &TForm1::Exit1Click);
 
     guarded([this] { FormCreate(); });
@@ -180,6 +182,7 @@ void TForm1::LoadAlarms() {
         const settings::TSettingsFile ini = platform::openSettings(settingsPath());
         a.Alarms = settings::readAlarms(ini, a.Alarms);
         a.SoundFile = settings::readSound(ini, a.SoundFile);
+        ui.Notify1->setChecked(settings::readNotify(ini));
     }
     a.updateTexts();
     QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
@@ -238,6 +241,7 @@ void TForm1::UpdateCounter() {
     const QString caption = t + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);
+    tellWatchers([](IStripWatcher& w) { w.countShown(); });
 }
 
 void TForm1::showBar() {
@@ -267,12 +271,14 @@ void TForm1::ButtonStartClick() {
         // A stopped strip never stays inverted; the flash sequence goes on from where it stood
         // at the next Start.
         look_->showNormal();
+        tellWatchers([](IStripWatcher& w) { w.runningChanged(); });
         return;
     }
     state_.stopwatch.start(services_.clock->now());
     enableTimer();
     ui.ButtonStart->setText(QStringLiteral("Stop"));
     ui.ButtonReset->setText(QStringLiteral("ReStart"));
+    tellWatchers([](IStripWatcher& w) { w.runningChanged(); });
 }
 
 void TForm1::ButtonResetClick() {
@@ -284,12 +290,15 @@ void TForm1::ButtonResetClick() {
         state_.stopwatch.resetStopped();
     }
     state_.alarms.resetBar();
+    tellWatchers([](IStripWatcher& w) { w.resetDone(); });
     UpdateCounter();
     showBar();
+    tellWatchers([](IStripWatcher& w) { w.barShown(); });
     if (wasRunning && !services_.timer->start()) {
         // The timer is gone, so the stopwatch has stopped: the captions must not say otherwise.
         ui.ButtonStart->setText(QStringLiteral("Start"));
         ui.ButtonReset->setText(QStringLiteral("Reset"));
+        tellWatchers([](IStripWatcher& w) { w.runningChanged(); });
         throw std::runtime_error(kTimerError);
     }
 }
@@ -308,9 +317,12 @@ void TForm1::TimerTimer() {
         const QString text = QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]);
         announce(ui.ProgressBar0, text);
         ui.laCounter->setAlert(text);
+        lastAlarm_ = *out.fired;
+        tellWatchers([&out](IStripWatcher& w) { w.alarmFired(*out.fired, out.ring); });
     }
     if (out.invert) look_->invert(out.flashEnds);
     if (out.flashEnds) ui.laCounter->setAlert({});
+    tellWatchers([](IStripWatcher& w) { w.barShown(); });
 }
 
 void TForm1::OptionClick() {
@@ -345,6 +357,40 @@ void TForm1::pumBsNoneClick() {
     ui.pumBsNone->setChecked(!ui.pumBsNone->isChecked());
     ApplyWindowStyle();
 }
+
+void TForm1::Notify1Click() {
+    // The key goes into the file only here, so a file whose user never set it keeps its bytes;
+    // the mark changes once the file holds it.
+    const bool on = !ui.Notify1->isChecked();
+    const std::string path = settingsPath();
+    settings::TSettingsFile ini = platform::openSettings(path);
+    settings::writeNotify(ini, on);
+    platform::ensureParentFolder(path);
+    platform::saveSettings(ini);
+    ui.Notify1->setChecked(on);
+}
+
+void TForm1::RaiseWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+std::int64_t TForm1::elapsedMs() const {
+    return std::llround(state_.stopwatch.Elapsed / core::kMillisecond);
+}
+
+double TForm1::barShare() const {
+    const core::TBar& b = state_.alarms.Bar;
+    return b.Maximum > 0 ? std::clamp(double(b.Position) / b.Maximum, 0.0, 1.0) : 0.0;
+}
+
+QString TForm1::alarmText(int slot) const {
+    return QString::fromStdString(state_.alarms.AlarmTexts.at(slot));
+}
+
+void TForm1::removeWatcher(IStripWatcher* watcher) { std::erase(watchers_, watcher); }
 
 void TForm1::Contents1Click() { sendHelp(THelpCommand::Finder, 0); }
 

@@ -3,12 +3,14 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/OuterFrame.h"
 #include "platform/WindowStyle.h"
 #include "ui/FlashLook.h"
 #include "ui/Help.h"
 #include "ui/Services.h"
+#include "ui/StripWatcher.h"
 #include "ui_Unit1.h"
 
 namespace ui {
@@ -35,7 +37,10 @@ public:
     void pumBsNoneClick();
     void Contents1Click();
     void SearchforHelpOn1Click();
+    void Notify1Click();
     void LoadAlarms();
+    // Brings the window to the front, also from the taskbar or another desktop's corner.
+    void RaiseWindow();
 
     // The close-time save when the session ends: a log-off never waits on an error box, so a
     // failure goes to the standard error stream instead. The close that follows saves no more.
@@ -46,6 +51,20 @@ public:
     bool inverted() const { return look_->inverted(); }
     QRect outerBounds() const { return frame_->outer(); }
     std::string settingsPath() const;
+
+    // What the strip shows, for those who follow it from outside.
+    QString counterText() const { return ui.laCounter->text(); }
+    std::int64_t elapsedMs() const;
+    // The bar's filled share, 0 to 1.
+    double barShare() const;
+    bool flashing() const { return state_.alarms.Flashing; }
+    // The slot that fired last in this run, -1 before any.
+    int lastAlarm() const { return lastAlarm_; }
+    QString alarmText(int slot) const;
+    bool notifyOn() const { return ui.Notify1->isChecked(); }
+
+    void addWatcher(IStripWatcher* watcher) { watchers_.push_back(watcher); }
+    void removeWatcher(IStripWatcher* watcher);
 
     // Runs when the main window has closed, to end the program: a tool window does not count
     // for Qt's last-window rule.
@@ -67,6 +86,10 @@ private:
     void enableTimer();
     void connectMenu(QAction* item, void (TForm1::*handler)());
     void sendHelp(THelpCommand command, std::uint32_t data);
+    template <class F>
+    void tellWatchers(F&& call) {
+        for (IStripWatcher* w : watchers_) call(*w);
+    }
 
     TServices services_;
     TProgramState& state_;
@@ -75,6 +98,8 @@ private:
     QColor background_;  // the window's colour, as the settings give it
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
+    int lastAlarm_ = -1;
+    std::vector<IStripWatcher*> watchers_;
 };
 
 }  // namespace ui

@@ -1,0 +1,77 @@
+#include "platform/SessionBus.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// A copy that has hung must not hold up the command that asks it.
+constexpr int kCallTimeoutMs = 5000;
+
+QDBusConnection bus() { return QDBusConnection::sessionBus(); }
+
+}  // namespace
+
+bool connectSessionBus() {
+    static const bool connected = [] {
+        const QDBusConnection b = bus();
+        if (b.isConnected()) return true;
+        std::fprintf(stderr, "Tocalet: no session bus, so remote control is off: %s\n",
+                     qPrintable(b.lastError().message()));
+        return false;
+    }();
+    return connected;
+}
+
+QString publishOnSessionBus(QObject* object) {
+    if (!connectSessionBus()) return {};
+    QDBusConnection b = bus();
+    if (!b.registerObject(QString::fromLatin1(kBusPath), object,
+                          QDBusConnection::ExportScriptableContents))
+        return {};
+    QDBusConnectionInterface* names = b.interface();
+    const QString first = QString::fromLatin1(kBusService);
+    const QString own = first + QStringLiteral(".pid%1").arg(::getpid());
+    for (const QString& name : {first, own}) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            names->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                   QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+            return name;
+    }
+    return {};
+}
+
+void emitBusSignal(const QString& path, const QString& interface, const QString& name,
+                   const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+    message.setArguments(arguments);
+    bus().send(message);
+}
+
+void callWithoutReply(const QString& service, const QString& path, const QString& interface,
+                      const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    bus().send(message);
+}
+
+bool callRunningCopy(const QString& method) {
+    const QDBusConnection b = bus();
+    if (!b.isConnected()) return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kBusService), QString::fromLatin1(kBusPath),
+        QString::fromLatin1(kBusInterface), method);
+    // No copy is started by the bus: the caller starts one itself.
+    message.setAutoStartService(false);
+    return b.call(message, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace platform

@@ -1,0 +1,574 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QObject>
+#include <QRegularExpression>
+#include <vector>
+
+#include "support/RealProgram.h"
+
+// The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (the test command's own
+// dbus-daemon), called and heard from this process as any other client would.
+
+namespace {
+
+const QString kService = QStringLiteral("org.tocalet.Tocalet");
+const QString kPath = QStringLiteral("/org/tocalet/Tocalet");
+const QString kInterface = QStringLiteral("org.tocalet.Tocalet1");
+// ButtonStart's middle, in client coordinates of the design layout.
+constexpr int kStartX = 76;
+constexpr int kStartY = 12;
+
+#define REQUIRE_BUS()                                                         \
+    do {                                                                      \
+        REQUIRE_DISPLAY();                                                    \
+        if (!QDBusConnection::sessionBus().isConnected()) {                   \
+            if (qEnvironmentVariable("TOCALET_REQUIRE_DBUS") == "1")          \
+                FAIL() << "no session bus at DBUS_SESSION_BUS_ADDRESS";       \
+            GTEST_SKIP() << "needs a session bus (DBUS_SESSION_BUS_ADDRESS)"; \
+        }                                                                     \
+    } while (0)
+
+QDBusConnection bus() { return QDBusConnection::sessionBus(); }
+
+QDBusMessage call(const QString& method, const QString& service = kService) {
+    return bus().call(QDBusMessage::createMethodCall(service, kPath, kInterface, method),
+                      QDBus::Block, 10'000);
+}
+
+QVariant property(const QString& name, const QString& service = kService) {
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        service, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    m << kInterface << name;
+    const QDBusMessage reply = bus().call(m, QDBus::Block, 10'000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+// The process that owns a bus name, 0 when none does.
+qint64 ownerPid(const QString& name) {
+    const QDBusReply<uint> pid = bus().interface()->servicePid(name);
+    return pid.isValid() ? pid.value() : 0;
+}
+
+// The program claims its name once its window is up.
+bool waitForName(const QString& name, qint64 pid) {
+    return RealProgram::waitFor([&] { return ownerPid(name) == pid; }, 10'000);
+}
+
+QString countOf(const RealProgram& p) { return p.title().section(QStringLiteral(" - "), 0, 0); }
+
+// Whether the title shows a count other than `from` within a while: the count moves.
+bool countMovesFrom(const RealProgram& p, const QString& from) {
+    return RealProgram::waitFor([&] { return countOf(p) != from; }, 5000);
+}
+
+// Whether the count stays as it is over 1.5 s, three ticks of a running count, once the title
+// shows what the program counted last.
+bool countStays(const RealProgram& p, const QString& service = kService) {
+    RealProgram::waitFor(
+        [&] { return QVariant(countOf(p)) == property(QStringLiteral("Text"), service); }, 5000);
+    const QString before = countOf(p);
+    QTest::qWait(1500);
+    return countOf(p) == before;
+}
+
+// A program whose name is claimed and whose window is up.
+void startOnBus(RealProgram& p, const QByteArray& settings = {}, const QStringList& env = {}) {
+    if (!settings.isEmpty()) p.writeSettings(settings);
+    ASSERT_TRUE(p.start(env));
+    ASSERT_TRUE(waitForName(kService, p.pid()))
+        << "the program did not claim " << kService.toStdString();
+}
+
+// What the program sends on the bus, as a listener records it.
+class Listener : public QObject {
+    Q_OBJECT
+public:
+    struct Fired {
+        int slot;
+        QString text;
+        bool rings;
+    };
+
+    Listener() {
+        bus().connect(QString(), kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                      QStringLiteral("PropertiesChanged"), this,
+                      SLOT(onProperties(QString, QVariantMap, QStringList)));
+        bus().connect(QString(), kPath, kInterface, QStringLiteral("AlarmFired"), this,
+                      SLOT(onAlarm(int, QString, bool)));
+        bus().connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                      QStringLiteral("Update"), this, SLOT(onUpdate(QString, QVariantMap)));
+    }
+
+    std::vector<QVariantMap> changes;
+    std::vector<Fired> fired;
+    std::vector<QVariantMap> updates;
+    QStringList entries;
+
+public slots:
+    void onProperties(const QString& interface, const QVariantMap& changed, const QStringList&) {
+        if (interface == kInterface) changes.push_back(changed);
+    }
+    void onAlarm(int slot, const QString& text, bool rings) {
+        fired.push_back({slot, text, rings});
+    }
+    void onUpdate(const QString& entry, const QVariantMap& properties) {
+        entries << entry;
+        updates.push_back(properties);
+    }
+};
+
+// A stand-in for the desktop's notification server: it owns the name and counts what it gets.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    static constexpr char kName[] = "org.freedesktop.Notifications";
+    bool start() {
+        return bus().registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                    QDBusConnection::ExportScriptableSlots) &&
+               bus().registerService(QString::fromLatin1(kName));
+    }
+    ~NotificationServer() override {
+        bus().unregisterService(QString::fromLatin1(kName));
+        bus().unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+
+    struct Shown {
+        QString app;
+        QString summary;
+        QString body;
+    };
+    std::vector<Shown> shown;
+
+public slots:
+    Q_SCRIPTABLE uint Notify(const QString& app, uint, const QString&, const QString& summary,
+                             const QString& body, const QStringList&, const QVariantMap&, int) {
+        shown.push_back({app, summary, body});
+        return static_cast<uint>(shown.size());
+    }
+};
+
+TEST(RemoteControl, EachMethodActsAsItsButtonAndNoMoreFromAnotherProcess) {
+    REQUIRE_BUS();
+    RealProgram p;
+    startOnBus(p);
+    EXPECT_EQ(p.title(), QStringLiteral("00:00 - Tocalet"));
+
+    // The call a global shortcut would run.
+    const support::ChildRun gdbus = support::runChild(
+        QStringLiteral("gdbus"), {"call", "--session", "--dest", kService, "--object-path", kPath,
+                                  "--method", kInterface + QStringLiteral(".StartStop")});
+    ASSERT_EQ(gdbus.exitCode, 0) << gdbus.errors.toStdString();
+    EXPECT_TRUE(countMovesFrom(p, QStringLiteral("00:00"))) << p.title().toStdString();
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(true));
+
+    const struct {
+        const char* method;
+        bool running;  // afterwards
+    } steps[] = {
+        {"Start", true},  // running already: nothing
+        {"Stop", false},  // stops
+        {"Stop", false},  // stopped already: nothing
+        {"Start", true},  // goes on from where it stood
+        {"StartStop", false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.method);
+        const QString before = countOf(p);
+        ASSERT_EQ(call(QString::fromLatin1(s.method)).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(property(QStringLiteral("Running")), QVariant(s.running));
+        if (s.running)
+            EXPECT_TRUE(countMovesFrom(p, countOf(p))) << p.title().toStdString();
+        else
+            EXPECT_TRUE(countStays(p)) << p.title().toStdString();
+        EXPECT_GE(countOf(p), before) << "the count never goes back but at Reset";
+    }
+
+    // The window's own buttons go on from the state the calls left: its Start button, clicked,
+    // starts, and a call stops what the click started.
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Running")) == QVariant(true); }, 5000));
+    ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Running")) == QVariant(true); }, 5000));
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Running")) == QVariant(false); }, 5000));
+
+    ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) == "00:00"; }, 5000))
+        << p.title().toStdString();
+    EXPECT_EQ(property(QStringLiteral("Text")), QVariant(QStringLiteral("00:00")));
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(false));
+
+    // Another window in front; Raise brings the strip back.
+    RealProgram other;
+    ASSERT_TRUE(other.start({QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") +
+                             other.scratch() + QStringLiteral("/none")}));
+    RealProgram::run(QStringLiteral("xdotool"), {"windowactivate", "--sync", other.window()});
+    auto active = [] {
+        return RealProgram::run(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed();
+    };
+    ASSERT_EQ(active().toULongLong(), other.window().toULongLong(nullptr, 0));
+    ASSERT_EQ(call(QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return active().toULongLong() == p.window().toULongLong(nullptr, 0); }, 5000));
+
+    // The options open once, however often they are asked for, and the call does not wait
+    // for the dialog.
+    ASSERT_EQ(call(QStringLiteral("ShowOptions")).type(), QDBusMessage::ReplyMessage);
+    const auto dialog = RealProgram::waitFor([&] { return p.findWindow("^オプション$"); }, 5000);
+    ASSERT_TRUE(dialog.has_value());
+    ASSERT_EQ(call(QStringLiteral("ShowOptions")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(call(QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(p.windows().size(), 2);
+    // Start and Reset still work while the dialog is open, as the buttons do.
+    ASSERT_EQ(call(QStringLiteral("StartStop")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(countMovesFrom(p, QStringLiteral("00:00")));
+    RealProgram::pressKeys(*dialog, {QStringLiteral("Escape")});
+    EXPECT_TRUE(RealProgram::waitFor([&] { return p.windows().size() == 1; }, 5000));
+    EXPECT_EQ(call(QStringLiteral("NoSuchMethod")).type(), QDBusMessage::ErrorMessage);
+}
+
+TEST(RemoteControl, PropertiesTellTheCountAndChangesArriveOnceASecondAtMost) {
+    REQUIRE_BUS();
+    Listener heard;
+    RealProgram p;
+    startOnBus(p);
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(false));
+    EXPECT_EQ(property(QStringLiteral("ElapsedMs")), QVariant(qlonglong(0)));
+    EXPECT_EQ(property(QStringLiteral("Text")), QVariant(QStringLiteral("00:00")));
+    EXPECT_EQ(property(QStringLiteral("Alarm")), QVariant(-1));
+    EXPECT_TRUE(heard.changes.empty()) << "a strip left alone says nothing";
+
+    ASSERT_EQ(call(QStringLiteral("StartStop")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(RealProgram::waitFor(
+        [&] {
+            return std::count_if(heard.changes.begin(), heard.changes.end(),
+                                 [](const QVariantMap& c) { return c.contains("Text"); }) >= 3;
+        },
+        10'000));
+    ASSERT_EQ(call(QStringLiteral("StartStop")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(RealProgram::waitFor(
+        [&] { return heard.changes.back().value("Running") == QVariant(false); }, 5000));
+
+    ASSERT_FALSE(heard.changes.empty());
+    EXPECT_EQ(heard.changes.front(), (QVariantMap{{"Running", true}}));
+    int seconds = 0;
+    for (const QVariantMap& c : heard.changes) {
+        if (!c.contains("Text")) continue;
+        // One change for each second shown (a tick late by a second would skip one), in order,
+        // with the count it shows.
+        const QString text = c.value("Text").toString();
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_TRUE(text.startsWith(QStringLiteral("00:")));
+        const int shownSecond = text.mid(3).toInt();
+        EXPECT_GT(shownSecond, seconds);
+        seconds = shownSecond;
+        const qlonglong ms = c.value("ElapsedMs").toLongLong();
+        EXPECT_GE(ms, seconds * 1000 - 1);
+        EXPECT_LT(ms, seconds * 1000 + 1000);
+    }
+    const QString shown = property(QStringLiteral("Text")).toString();
+    EXPECT_EQ(p.title(), shown + QStringLiteral(" - Tocalet"));
+    EXPECT_GE(property(QStringLiteral("ElapsedMs")).toLongLong(), seconds * 1000 - 1);
+
+    ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(RealProgram::waitFor(
+        [&] { return heard.changes.back().value("Text") == QVariant(QStringLiteral("00:00")); },
+        5000));
+    EXPECT_EQ(heard.changes.back().value("ElapsedMs"), QVariant(qlonglong(0)));
+}
+
+TEST(RemoteControl, AlarmFiredTellsTheSlotItsTextAndWhetherItRings) {
+    REQUIRE_BUS();
+    Listener heard;
+    RealProgram p;
+    startOnBus(p, "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=2\nChk=0\n");
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(RealProgram::waitFor([&] { return heard.fired.size() >= 2; }, 10'000));
+    ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(heard.fired.size(), 2u);
+    EXPECT_EQ(heard.fired[0].slot, 0);
+    EXPECT_EQ(heard.fired[0].text, QStringLiteral("00:01"));
+    EXPECT_TRUE(heard.fired[0].rings);
+    EXPECT_EQ(heard.fired[1].slot, 1);
+    EXPECT_EQ(heard.fired[1].text, QStringLiteral("00:02"));
+    EXPECT_FALSE(heard.fired[1].rings);
+    EXPECT_EQ(property(QStringLiteral("Alarm")), QVariant(1));
+    std::vector<int> alarms;
+    for (const QVariantMap& c : heard.changes)
+        if (c.contains("Alarm")) alarms.push_back(c.value("Alarm").toInt());
+    EXPECT_EQ(alarms, (std::vector<int>{0, 1}));
+}
+
+TEST(RemoteControl, TheTaskbarSeesTheBarRiseUrgentWhileItFlashesAndNothingAfterReset) {
+    REQUIRE_BUS();
+    Listener heard;
+    RealProgram p;
+    startOnBus(p, "[Alarm0]\nMin=0\nSec=2\nChk=0\n");  // the bar fills in 2 s, 4 ticks
+    EXPECT_TRUE(heard.updates.empty()) << "an empty, calm strip says nothing";
+    const QVariantMap cleared{{"progress", 0.0}, {"progress-visible", false}, {"urgent", false}};
+    auto urgent = [](const QVariantMap& u) { return u.value("urgent").toBool(); };
+    // Waits for an update from the n-th on that passes the test; gives its index or -1.
+    auto waitForUpdate = [&](size_t from, auto test) {
+        const auto at = RealProgram::waitFor(
+            [&]() -> std::optional<size_t> {
+                for (size_t i = from; i < heard.updates.size(); ++i)
+                    if (test(heard.updates[i])) return i;
+                return std::nullopt;
+            },
+            20'000);
+        return at ? static_cast<int>(*at) : -1;
+    };
+
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    const int fired = waitForUpdate(0, urgent);
+    ASSERT_GE(fired, 0);
+    // Rising, and sent only on a change, until the firing at the bar's end.
+    double last = 0;
+    for (int i = 0; i <= fired; ++i) {
+        SCOPED_TRACE(i);
+        const double progress = heard.updates[i].value("progress").toDouble();
+        EXPECT_TRUE(i == fired || !urgent(heard.updates[i]));
+        EXPECT_TRUE(heard.updates[i].value("progress-visible").toBool());
+        EXPECT_GT(progress, last);
+        last = progress;
+    }
+    EXPECT_EQ(last, 1.0);
+    // The bar grows at each of its four ticks; the taskbar hears of it once a second, and once
+    // when it first shows.
+    EXPECT_LE(fired, 2);
+
+    // A Reset while it flashes and counts: cleared, and the flash that goes on asks no more.
+    ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+    const int reset = waitForUpdate(
+        fired + 1, [](const QVariantMap& u) { return !u.value("progress-visible").toBool(); });
+    ASSERT_GE(reset, 0);
+    EXPECT_EQ(heard.updates[reset], cleared);
+    // The count passes 00:02 again and fires again.
+    const int again = waitForUpdate(reset + 1, urgent);
+    ASSERT_GE(again, 0);
+    for (int i = reset + 1; i < again; ++i) EXPECT_FALSE(urgent(heard.updates[i])) << i;
+    EXPECT_EQ(heard.updates[again].value("progress").toDouble(), 1.0);
+    // The flash is ten inversions, one a tick; then the strip counts on, calm.
+    const int calm = waitForUpdate(again + 1, [&](const QVariantMap& u) { return !urgent(u); });
+    ASSERT_GE(calm, 0);
+    EXPECT_EQ(heard.updates[calm].value("progress").toDouble(), 1.0);
+    EXPECT_TRUE(p.running());
+
+    // Stopped first, so that no tick after the Reset fills the bar again.
+    ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(RealProgram::waitFor([&] { return heard.updates.back() == cleared; }, 5000));
+    for (const QString& e : heard.entries)
+        EXPECT_EQ(e, QStringLiteral("application://org.tocalet.Tocalet.desktop"));
+}
+
+TEST(RemoteControl, OneNotificationForEachFiringOnlyWhenTheUserAskedForThem) {
+    REQUIRE_BUS();
+    NotificationServer server;
+    ASSERT_TRUE(server.start()) << "another notification server holds the name";
+    const struct {
+        const char* name;
+        const char* config;
+        size_t shown;
+    } cases[] = {
+        {"asked for", "[Config]\nNotify=1\n", 2},
+        {"turned off", "[Config]\nNotify=0\n", 0},
+        {"never set", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.shown.clear();
+        Listener heard;
+        RealProgram p;
+        startOnBus(p, QByteArray("[Alarm0]\nMin=0\nSec=1\n[Alarm1]\nMin=0\nSec=2\n") + c.config);
+        ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return heard.fired.size() >= 2; }, 10'000));
+        RealProgram::waitFor([&] { return server.shown.size() >= c.shown; }, 5000);
+        // The program sends in order: once this reply is here, every notification of the two
+        // firings has come, and waits at most in this process's queue.
+        ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(server.shown.size(), c.shown);
+        for (size_t i = 0; i < server.shown.size(); ++i) {
+            EXPECT_EQ(server.shown[i].app, QStringLiteral("Tocalet"));
+            EXPECT_EQ(server.shown[i].summary, QStringLiteral("Tocalet"));
+            EXPECT_EQ(server.shown[i].body, QStringLiteral("00:0%1").arg(i + 1));
+        }
+    }
+}
+
+TEST(RemoteControl, TheSecondCopyRunsUnderANameWithItsPid) {
+    REQUIRE_BUS();
+    RealProgram first;
+    startOnBus(first);
+    RealProgram second;
+    ASSERT_TRUE(second.start());
+    const QString own = kService + QStringLiteral(".pid%1").arg(second.pid());
+    ASSERT_TRUE(waitForName(own, second.pid()));
+    EXPECT_EQ(ownerPid(kService), first.pid());
+
+    ASSERT_EQ(call(QStringLiteral("StartStop"), own).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(countMovesFrom(second, QStringLiteral("00:00")));
+    EXPECT_EQ(countOf(first), QStringLiteral("00:00"));
+    EXPECT_EQ(property(QStringLiteral("Running"), own), QVariant(true));
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(false));
+}
+
+// The command line as a script or a desktop action runs it.
+support::ChildRun command(const RealProgram& p, const QStringList& args) {
+    support::ChildOptions options;
+    options.env = support::environmentWith({QStringLiteral("QT_QPA_PLATFORM=xcb")});
+    return support::runChild(p.exePath(), args, options);
+}
+
+TEST(RemoteControl, TheCommandLineTellsTheRunningCopyAndEnds) {
+    REQUIRE_BUS();
+    RealProgram p;
+    startOnBus(p);
+    const struct {
+        const char* option;
+        bool running;
+    } steps[] = {{"--start-stop", true}, {"--start", true}, {"--stop", false},
+                 {"--start-stop", true}, {"--reset", true}, {"--start-stop", false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.option);
+        const support::ChildRun run = command(p, {QString::fromLatin1(s.option)});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_EQ(property(QStringLiteral("Running")), QVariant(s.running));
+        EXPECT_EQ(p.windows().size(), 1) << "no window of its own";
+    }
+    EXPECT_EQ(ownerPid(kService), p.pid());
+    const QStringList strips = RealProgram::run(QStringLiteral("xdotool"),
+                                                {"search", "--onlyvisible", "--name", "Tocalet$"})
+                                   .split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(strips, QStringList{p.window()}) << "the commands started no second copy";
+
+    const support::ChildRun options = command(p, {QStringLiteral("--options")});
+    EXPECT_EQ(options.exitCode, 0);
+    const auto dialog = RealProgram::waitFor([&] { return p.findWindow("^オプション$"); }, 5000);
+    ASSERT_TRUE(dialog.has_value());
+    RealProgram::pressKeys(*dialog, {QStringLiteral("Escape")});
+    EXPECT_TRUE(RealProgram::waitFor([&] { return p.windows().size() == 1; }, 5000));
+}
+
+// The actions of the desktop entry, as "group: Exec".
+QStringList desktopActions() {
+    QStringList actions;
+    const auto text = support::readFile(QStringLiteral(TOCALET_DESKTOP_ENTRY));
+    QString group;
+    for (const QString& line : QString::fromUtf8(text.value_or(QByteArray())).split('\n')) {
+        if (line.startsWith('[')) group = line.mid(1, line.indexOf(']') - 1);
+        if (group.startsWith(QStringLiteral("Desktop Action ")) && line.startsWith("Exec="))
+            actions << group.mid(15) + ": " + line.mid(5);
+    }
+    return actions;
+}
+
+TEST(RemoteControl, TheDesktopEntrysActionsStartStopAndResetTheRunningCopy) {
+    REQUIRE_BUS();
+    const QStringList actions = desktopActions();
+    ASSERT_EQ(actions, (QStringList{"start-stop: Tocalet --start-stop", "reset: Tocalet --reset"}));
+    RealProgram p;
+    startOnBus(p);
+    auto runAction = [&](int n) {
+        const QStringList words = actions[n].section(": ", 1).split(' ');
+        ASSERT_EQ(words.first(), QStringLiteral("Tocalet"));
+        EXPECT_EQ(command(p, words.mid(1)).exitCode, 0);
+    };
+    runAction(0);
+    EXPECT_TRUE(countMovesFrom(p, QStringLiteral("00:00")));
+    runAction(0);
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(false));
+    runAction(1);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) == "00:00"; }, 5000));
+}
+
+TEST(RemoteControl, UnknownOptionsSayWhatIsWrongAndHelpListsTheOptions) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"unknown option", {"--strat"}, 2, "Unknown option 'strat'"},
+        {"stray argument", {"start"}, 2, "unexpected argument 'start'"},
+        {"two at once", {"--start", "--reset"}, 2, "one option at a time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const support::ChildRun run = command(p, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.errors.contains(c.says)) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains("--help")) << run.errors.toStdString();
+    }
+    const support::ChildRun help = command(p, {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--start-stop", "--start ", "--stop", "--reset", "--options"})
+        EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
+}
+
+TEST(RemoteControl, WithNoCopyRunningTheCommandStartsTheProgramAndActs) {
+    REQUIRE_BUS();
+    const struct {
+        const char* option;
+        bool counts;
+        bool options;
+    } cases[] = {
+        {"--start-stop", true, false}, {"--start", true, false},   {"--stop", false, false},
+        {"--reset", false, false},     {"--options", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        ASSERT_EQ(ownerPid(kService), 0) << "a copy is still running";
+        RealProgram p;
+        ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\" ") + c.option));
+        ASSERT_TRUE(RealProgram::waitFor([&] { return p.findWindow("Tocalet$"); }, 15'000));
+        ASSERT_TRUE(p.waitForMainWindow());
+        ASSERT_TRUE(waitForName(kService, p.pid()));
+        if (c.counts)
+            EXPECT_TRUE(countMovesFrom(p, QStringLiteral("00:00"))) << p.title().toStdString();
+        else
+            EXPECT_TRUE(countStays(p));
+        const auto dialog = RealProgram::waitFor([&] { return p.findWindow("^オプション$"); },
+                                                 c.options ? 5000 : 0);
+        EXPECT_EQ(dialog.has_value(), c.options);
+        if (dialog) RealProgram::pressKeys(*dialog, {QStringLiteral("Escape")});
+        p.stop();
+        ASSERT_TRUE(RealProgram::waitFor([&] { return ownerPid(kService) == 0; }, 5000));
+    }
+}
+
+TEST(RemoteControl, WithoutASessionBusTheProgramRunsAndSaysOnceThatRemoteControlIsOff) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    const QString none = QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + p.scratch() +
+                         QStringLiteral("/none");
+    // The command finds no copy to tell, so it starts one, which counts.
+    ASSERT_TRUE(
+        p.launch(QStringLiteral("run_program \"$PROGRAM\" --start 2>\"$SCRATCH/errors\""), {none}));
+    ASSERT_TRUE(p.waitForMainWindow());
+    EXPECT_TRUE(countMovesFrom(p, QStringLiteral("00:00"))) << p.title().toStdString();
+    RealProgram::closeWindow(p.window());
+    EXPECT_EQ(p.waitForExit(5000), 0);
+    const QString errors =
+        QString::fromUtf8(support::readFile(p.scratch() + "/errors").value_or(QByteArray()));
+    EXPECT_EQ(errors.count(QStringLiteral("remote control is off")), 1) << errors.toStdString();
+    EXPECT_TRUE(p.readSettings().has_value()) << "the close saved as always";
+}
+
+}  // namespace
+
+#include "test_RemoteControl.moc"
