@@ -64,6 +64,7 @@ TEST_F(HelpSearch, JapaneseWordsAreFoundOnTheirPages) {
         {"常に前面表示", "window.html"},  {"経過時間", "stopwatch.html"},
         {"区切り文字", "stopwatch.html"}, {"鳴らす", "options.html"},
         {"右クリック", "index.html"},     {"参照", "options.html"},
+        {"通知", "extras.html"},          {"リモコン", "extras.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);
@@ -71,14 +72,14 @@ TEST_F(HelpSearch, JapaneseWordsAreFoundOnTheirPages) {
         EXPECT_TRUE(pages.contains(QString::fromUtf8(c.page))) << pages.join(u' ').toStdString();
     }
     // Not just one page: every page but the keyboard's speaks of the alarms.
-    EXPECT_EQ(pagesFound(QStringLiteral("アラーム")).size(), 6);
+    EXPECT_EQ(pagesFound(QStringLiteral("アラーム")).size(), 7);
 }
 
 // The boundaries are invisible in the text, but would show in a page's title and be copied
 // with an example.
 TEST_F(HelpSearch, TitlesAndExamplesHoldNoWordBoundaries) {
-    const QStringList pages = {"index.html",  "stopwatch.html", "alarms.html",  "options.html",
-                               "window.html", "keyboard.html",  "settings.html"};
+    const QStringList pages = {"index.html",  "stopwatch.html", "alarms.html", "options.html",
+                               "window.html", "keyboard.html",  "extras.html", "settings.html"};
     static const QRegularExpression kept(QStringLiteral("<(title|pre)>(.*?)</\\1>"),
                                          QRegularExpression::DotMatchesEverythingOption);
     for (const QString& page : pages) {
