@@ -15,7 +15,6 @@
 #include <QTest>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -179,16 +178,19 @@ QByteArray pcmWave(std::uint32_t rate, unsigned channels, unsigned frames) {
     return "RIFF" + le32(body.size()) + body;
 }
 
-// Qt takes file names as UTF-8: it cannot open one whose name is not, though the header check,
-// which goes by bytes, reads it well. Such a folder below dir, made if it is not there yet.
-std::string folderNotUtf8(const QTemporaryDir& dir) {
-    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/sounds\xff";
-    std::filesystem::create_directory(folder);
-    return folder;
-}
-
-void copyTo(const std::string& from, const std::string& to) {
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+// A WAVE whose format chunk runs on for 16 KB past its 16 bytes. The header check skips the
+// chunk by its size, as the format says; Qt's decoder skips only 16 KB of it and reads what
+// follows as a chunk, here one that runs past the end of the file, so the effect reports an error.
+// (With zeros in that place, Qt walks on to the data and plays it.)
+QByteArray waveQtMisreads() {
+    const QByteArray fmt = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8) +
+                           QByteArray(16384, '\0') + "fake" + le32(0x7FFFFFFE) +
+                           QByteArray(8, '\0');
+    QByteArray samples;
+    for (int i = 0; i < 8000; ++i) samples += static_cast<char>((i / 20) % 2 ? 0xC0 : 0x40);
+    const QByteArray body =
+        "WAVEfmt " + le32(fmt.size()) + fmt + "data" + le32(samples.size()) + samples;
+    return "RIFF" + le32(body.size()) + body;
 }
 
 TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
@@ -203,22 +205,20 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
     QFile chimes(QString::fromStdString(besideExe("chimes.wav")));
     ASSERT_TRUE(chimes.open(QIODevice::ReadOnly));
     const QString cutShort = writeFile("cut.wav", chimes.read(chimes.size() / 2));
-    const std::string unopenable = folderNotUtf8(dir_) + "/chimes.wav";
-    copyTo(besideExe("chimes.wav"), unopenable);
+    const QString misread = writeFile("misread.wav", waveQtMisreads());
     const Case cases[] = {
         {"a bare name that is nowhere", "no-such-sound.wav", {fallback}},
         {"a path that does not exist", dir_.filePath("gone/y.wav"), {fallback}},
         {"a text file named x.wav", notWave, {fallback}},
         {"a float WAVE, which the decoder refuses", floating, {fallback}},
-        {"a WAVE the effect fails to open", QString(), {unopenable, fallback}},
+        {"a WAVE the effect fails to open", misread, {misread.toStdString(), fallback}},
         // The effect would wait for the rest for ever, and hang the next change of sound.
         {"a WAVE cut short", cutShort, {fallback}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         played_.clear();
-        const std::string sound = c.sound.isNull() ? unopenable : c.sound.toStdString();
-        const QString rec = record([&] { player_.play(sound); }, 1200);
+        const QString rec = record([&] { player_.play(c.sound.toStdString()); }, 1200);
 
         EXPECT_EQ(played_, c.expected);
         EXPECT_GT(soxStat(rec, {}, "RMS     amplitude"), kLoud);
@@ -232,10 +232,10 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
 
 TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
     // A program folder whose default.wav the effect cannot open.
-    const std::string folder = folderNotUtf8(dir_);
-    const std::string brokenDefault = folder + "/default.wav";
-    copyTo(besideExe("default.wav"), brokenDefault);
-    platform::SoundPlayer player(folder + "/tocalet");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("program"));
+    const std::string brokenDefault =
+        writeFile("program/default.wav", waveQtMisreads()).toStdString();
+    platform::SoundPlayer player(dir_.filePath("program/tocalet").toStdString());
     Played played;
     player.onPlay = [&](const std::string& file) { played.push_back(file); };
 
