@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +194,10 @@ QByteArray waveQtMisreads() {
     return "RIFF" + le32(body.size()) + body;
 }
 
+void copyTo(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
     struct Case {
         const char* name;
@@ -247,6 +252,40 @@ TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
     player.play("no-such-sound.wav");
     EXPECT_TRUE(waitUntil([&] { return played.size() == 4; }, 2000)) << "it fails again";
     EXPECT_EQ(played, (Played{brokenDefault, "beep", brokenDefault, "beep"}));
+}
+
+// Qt takes every file name for UTF-8, but a folder may be named in Latin-1 bytes.
+TEST_F(SoundPlayerRecording, PlaysASoundFromAFolderNamedInLatin1) {
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    // QTemporaryDir cannot name what is inside it either.
+    struct RemoveAll {
+        std::string path;
+        ~RemoveAll() { std::filesystem::remove_all(path); }
+    } cleanup{folder};
+    const std::string chimes = folder + "/chimes.wav";
+    copyTo(besideExe("chimes.wav"), chimes);
+    struct Case {
+        const char* name;
+        std::string sound;
+    };
+    const Case cases[] = {
+        {"a chosen file", chimes},
+        {"a bare name beside the program", "chimes.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SoundPlayer player(folder + "/tocalet");
+        Played played;
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+
+        const QString rec = record([&] { player.play(c.sound); }, 2200);
+
+        EXPECT_EQ(played, Played{chimes});
+        const double span = loudSpan(rec);
+        EXPECT_GT(span, 1.2) << "the chimes, not the beeps of the default sound";
+        EXPECT_LT(span, 1.6);
+    }
 }
 
 TEST_F(SoundPlayerRecording, BeepsWhenTheDefaultSoundIsNoWaveItPlays) {
