@@ -1,8 +1,5 @@
 #include "platform/AssistantHelp.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -102,10 +99,7 @@ TAssistantHelp::TAssistantHelp(Options options) : options_(std::move(options)) {
         });
 }
 
-TAssistantHelp::~TAssistantHelp() {
-    quit();
-    if (folderFd_ >= 0) ::close(folderFd_);
-}
+TAssistantHelp::~TAssistantHelp() { quit(); }
 
 QString TAssistantHelp::defaultProgram() {
     return QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/assistant");
@@ -131,30 +125,9 @@ void TAssistantHelp::send(const HelpRequest& request) {
     process_.write(command + '\n');
 }
 
-// Qt 6 takes every file name for UTF-8, so a folder named in another encoding (Latin-1 bytes)
-// has no QString that reaches it, for this program or for the engine. Such a file is reached
-// through a descriptor of its folder, whose /proc path is plain ASCII for both.
-QString TAssistantHelp::reachablePath(const std::string& file) {
-    const QString name = QFile::decodeName(QByteArray::fromStdString(file));
-    if (QFile::encodeName(name).toStdString() == file) return name;
-    const std::size_t slash = file.rfind('/');
-    if (slash == std::string::npos) return name;
-    const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
-    const QByteArray base = QByteArray::fromStdString(file.substr(slash + 1));
-    if (QFile::encodeName(QFile::decodeName(base)) != base) return name;
-    if (folder != folder_) {
-        if (folderFd_ >= 0) ::close(folderFd_);
-        folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        folder_ = folder;
-    }
-    if (folderFd_ < 0) return name;
-    return QStringLiteral("/proc/%1/fd/%2/").arg(::getpid()).arg(folderFd_) +
-           QFile::decodeName(base);
-}
-
 bool TAssistantHelp::showCollection(const std::string& file) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(file));
-    const QString path = reachablePath(file);
+    const QString path = files_.path(file);
     const QFileInfo info(path);
     if (file.empty() || !info.isFile()) {
         tell(missingFileText(name));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/HelpEngine.h"
+#include "platform/ReachableFiles.h"
 
 namespace platform {
 
@@ -47,7 +48,6 @@ public:
     static QString missingProgramText(const QString& program);
 
 private:
-    QString reachablePath(const std::string& file);
     bool showCollection(const std::string& file);
     void dropStaleCache(const QString& collection) const;
     void quit();
@@ -56,10 +56,8 @@ private:
     Options options_;
     QProcess process_;
     QString collection_;
-    // The folder of the last collection whose name Qt cannot hold, open while the engine may
-    // read through it.
-    std::string folder_;
-    int folderFd_ = -1;
+    // Collections whose names Qt cannot hold, reached while the engine may read them.
+    ReachableFiles files_;
     QElapsedTimer started_;  // invalid unless the engine was started and not asked to quit
 };
 

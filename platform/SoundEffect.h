@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QString>
 #include <functional>
-#include <string>
 
 namespace platform {
 
@@ -13,8 +13,8 @@ namespace platform {
 class ISoundEffect {
 public:
     virtual ~ISoundEffect() = default;
-    // Plays the file from its start, cutting off what is still playing.
-    virtual void play(const std::string& file) = 0;
+    // Plays the file, named as Qt opens it, from its start, cutting off what is still playing.
+    virtual void play(const QString& file) = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
     // Called, on the effect's thread, when the file last given to play() cannot be played.

@@ -18,11 +18,11 @@ public:
         });
     }
 
-    void play(const std::string& file) override {
+    void play(const QString& file) override {
         // The effect ignores the source it already has: without the empty one in between, a
         // file that failed before would fail again without saying so.
         effect_.setSource(QUrl());
-        effect_.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+        effect_.setSource(QUrl::fromLocalFile(file));
         effect_.play();
     }
 

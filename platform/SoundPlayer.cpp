@@ -18,6 +18,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ReachableFiles.h"
+
 // Present in a build with the leak sanitizer only.
 extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
@@ -59,7 +61,7 @@ public:
             };
         }
         current_ = generation;
-        effect_->play(file);
+        effect_->play(files_.path(file));
         if (link_->wanted != generation) {
             // The player gave up on it meanwhile and has beeped instead.
             effect_->stop();
@@ -88,6 +90,8 @@ private:
 
     SoundEffectFactory factory_;
     std::shared_ptr<SoundLink> link_;
+    // Files in folders whose names Qt cannot hold, reached while the effect may read them.
+    ReachableFiles files_;
     std::unique_ptr<ISoundEffect> effect_;
     unsigned current_ = 0;
 };

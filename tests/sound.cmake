@@ -4,6 +4,10 @@ target_link_libraries(test_SoundLookup PRIVATE platform GTest::gtest_main)
 add_dependencies(test_SoundLookup sounds)
 gtest_discover_tests(test_SoundLookup)
 
+add_executable(test_ReachableFiles test_ReachableFiles.cpp)
+target_link_libraries(test_ReachableFiles PRIVATE platform GTest::gtest_main)
+gtest_discover_tests(test_ReachableFiles)
+
 # Real sound through a test server: source scripts/pulse.sh and run pulse_start first, or the
 # recording tests skip (they fail instead with TOCALET_REQUIRE_AUDIO=1). They share the one
 # sink, so they never run in parallel. Their child tests exist only in the processes they start.

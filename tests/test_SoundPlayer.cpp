@@ -179,12 +179,19 @@ QByteArray pcmWave(std::uint32_t rate, unsigned channels, unsigned frames) {
     return "RIFF" + le32(body.size()) + body;
 }
 
-// Qt takes file names as UTF-8: it cannot open one whose name is not, though the header check,
-// which goes by bytes, reads it well. Such a folder below dir, made if it is not there yet.
-std::string folderNotUtf8(const QTemporaryDir& dir) {
-    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/sounds\xff";
-    std::filesystem::create_directory(folder);
-    return folder;
+// A WAVE whose format chunk runs on for 16 KB past its 16 bytes. The header check skips the
+// chunk by its size, as the format says; Qt's decoder skips only 16 KB of it and reads what
+// follows as a chunk, here one that runs past the end of the file, so the effect reports an error.
+// (With zeros in that place, Qt walks on to the data and plays it.)
+QByteArray waveQtMisreads() {
+    const QByteArray fmt = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8) +
+                           QByteArray(16384, '\0') + "fake" + le32(0x7FFFFFFE) +
+                           QByteArray(8, '\0');
+    QByteArray samples;
+    for (int i = 0; i < 8000; ++i) samples += static_cast<char>((i / 20) % 2 ? 0xC0 : 0x40);
+    const QByteArray body =
+        "WAVEfmt " + le32(fmt.size()) + fmt + "data" + le32(samples.size()) + samples;
+    return "RIFF" + le32(body.size()) + body;
 }
 
 void copyTo(const std::string& from, const std::string& to) {
@@ -203,22 +210,20 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
     QFile chimes(QString::fromStdString(besideExe("chimes.wav")));
     ASSERT_TRUE(chimes.open(QIODevice::ReadOnly));
     const QString cutShort = writeFile("cut.wav", chimes.read(chimes.size() / 2));
-    const std::string unopenable = folderNotUtf8(dir_) + "/chimes.wav";
-    copyTo(besideExe("chimes.wav"), unopenable);
+    const QString misread = writeFile("misread.wav", waveQtMisreads());
     const Case cases[] = {
         {"a bare name that is nowhere", "no-such-sound.wav", {fallback}},
         {"a path that does not exist", dir_.filePath("gone/y.wav"), {fallback}},
         {"a text file named x.wav", notWave, {fallback}},
         {"a float WAVE, which the decoder refuses", floating, {fallback}},
-        {"a WAVE the effect fails to open", QString(), {unopenable, fallback}},
+        {"a WAVE the effect fails to open", misread, {misread.toStdString(), fallback}},
         // The effect would wait for the rest for ever, and hang the next change of sound.
         {"a WAVE cut short", cutShort, {fallback}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         played_.clear();
-        const std::string sound = c.sound.isNull() ? unopenable : c.sound.toStdString();
-        const QString rec = record([&] { player_.play(sound); }, 1200);
+        const QString rec = record([&] { player_.play(c.sound.toStdString()); }, 1200);
 
         EXPECT_EQ(played_, c.expected);
         EXPECT_GT(soxStat(rec, {}, "RMS     amplitude"), kLoud);
@@ -232,10 +237,10 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
 
 TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
     // A program folder whose default.wav the effect cannot open.
-    const std::string folder = folderNotUtf8(dir_);
-    const std::string brokenDefault = folder + "/default.wav";
-    copyTo(besideExe("default.wav"), brokenDefault);
-    platform::SoundPlayer player(folder + "/tocalet");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("program"));
+    const std::string brokenDefault =
+        writeFile("program/default.wav", waveQtMisreads()).toStdString();
+    platform::SoundPlayer player(dir_.filePath("program/tocalet").toStdString());
     Played played;
     player.onPlay = [&](const std::string& file) { played.push_back(file); };
 
@@ -247,6 +252,40 @@ TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
     player.play("no-such-sound.wav");
     EXPECT_TRUE(waitUntil([&] { return played.size() == 4; }, 2000)) << "it fails again";
     EXPECT_EQ(played, (Played{brokenDefault, "beep", brokenDefault, "beep"}));
+}
+
+// Qt takes every file name for UTF-8, but a folder may be named in Latin-1 bytes.
+TEST_F(SoundPlayerRecording, PlaysASoundFromAFolderNamedInLatin1) {
+    const std::string folder = QFile::encodeName(dir_.path()).toStdString() + "/caf\xe9";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    // QTemporaryDir cannot name what is inside it either.
+    struct RemoveAll {
+        std::string path;
+        ~RemoveAll() { std::filesystem::remove_all(path); }
+    } cleanup{folder};
+    const std::string chimes = folder + "/chimes.wav";
+    copyTo(besideExe("chimes.wav"), chimes);
+    struct Case {
+        const char* name;
+        std::string sound;
+    };
+    const Case cases[] = {
+        {"a chosen file", chimes},
+        {"a bare name beside the program", "chimes.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SoundPlayer player(folder + "/tocalet");
+        Played played;
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+
+        const QString rec = record([&] { player.play(c.sound); }, 2200);
+
+        EXPECT_EQ(played, Played{chimes});
+        const double span = loudSpan(rec);
+        EXPECT_GT(span, 1.2) << "the chimes, not the beeps of the default sound";
+        EXPECT_LT(span, 1.6);
+    }
 }
 
 TEST_F(SoundPlayerRecording, BeepsWhenTheDefaultSoundIsNoWaveItPlays) {
