@@ -31,10 +31,11 @@ int main(int argc, char** argv) {
 
     // Qt takes its own arguments out first.
     ui::TApplication app(argc, argv);
-    platform::installQtTranslations();
+    // The command line speaks English, as the options do; Qt's Japanese texts come after it.
     const ui::TCommand command = ui::readCommandLine(QCoreApplication::arguments());
     if (command != ui::TCommand::None && platform::callRunningCopy(ui::busMethod(command)))
         return 0;
+    platform::installQtTranslations();
     platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setWindowIcon(ui::programIcon());
