@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <optional>
 
 namespace ui {
 
@@ -15,12 +16,22 @@ public:
     // Shows the count; false, and nothing done, when it is the count shown already.
     bool setCount(const QString& count);
 
+    // While held, the counter measures nothing and keeps its size; released, it fits what it
+    // shows. Measuring the first text loads the fonts, which a window can leave until it is on
+    // its way to the screen.
+    void holdMeasuring(bool hold);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QString shown_;            // the count the text, the name and the size are for
-    bool evenDigits_ = false;  // the font draws every digit equally wide
+    bool evenDigits();
+    void fit();
+
+    QString shown_;                   // the count the text, the name and the size are for
+    std::optional<bool> evenDigits_;  // the font draws every digit equally wide, once measured
+    bool held_ = false;
+    bool fitDue_ = false;  // a fit was asked for while held
 };
 
 }  // namespace ui

@@ -41,6 +41,10 @@ public:
     // failure goes to the standard error stream instead. The close that follows saves no more.
     void SaveForSessionEnd();
 
+    // Shown, the window measures its texts: loading the fonts for that takes longer than the
+    // window takes to map, so it comes after the map request and before the first paint.
+    void setVisible(bool visible) override;
+
     bool running() const { return services_.timer->isActive(); }
     core::Color barColor() const { return state_.stopwatch.BarColor; }
     bool inverted() const { return look_->inverted(); }
@@ -64,6 +68,7 @@ private:
     // would not show; nothing for a place from which it shows.
     std::optional<QRect> placeOnScreen(QPoint storedPlace) const;
     void showBar();
+    void measureTexts();
     void enableTimer();
     void connectMenu(QAction* item, void (TForm1::*handler)());
     void sendHelp(THelpCommand command, std::uint32_t data);
@@ -75,6 +80,7 @@ private:
     QColor background_;  // the window's colour, as the settings give it
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
+    bool textsMeasured_ = false;
 };
 
 }  // namespace ui
