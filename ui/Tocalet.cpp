@@ -22,8 +22,14 @@ int main(int argc, char** argv) {
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // A frame through shared memory costs a round trip to the X server each time; the strip's
+    // frames are a few columns, cheaper sent in the request itself. Qt reads this once, at its
+    // start, and the help engine started later is left with shared memory.
+    const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (noSharedMemory) qputenv("QT_XCB_NO_MITSHM", "1");
     // Qt's own arguments are accepted; the program itself reads no command line.
     ui::TApplication app(argc, argv);
+    if (noSharedMemory) qunsetenv("QT_XCB_NO_MITSHM");
     platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setWindowIcon(ui::programIcon());
