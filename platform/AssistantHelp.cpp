@@ -8,10 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHelpEngineCore>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+
+#include "platform/HelpCollection.h"
 
 namespace platform {
 
@@ -42,14 +43,6 @@ QByteArray sourceSignature(const QFileInfo& collection) {
     return collection.absoluteFilePath().toUtf8() + '\n' +
            QByteArray::number(collection.lastModified().toMSecsSinceEpoch()) + '\n' +
            QByteArray::number(collection.size()) + '\n';
-}
-
-// A corrupt collection would open an empty engine window: only one that Qt Help can read and
-// that holds some documentation is handed to the engine.
-bool collectionOpens(const QString& collection) {
-    QHelpEngineCore engine(collection);
-    engine.setReadOnly(true);
-    return engine.setupData() && !engine.registeredDocumentations().isEmpty();
 }
 
 void showWarning(const QString& text) {
@@ -141,7 +134,9 @@ bool TAssistantHelp::showCollection(const std::string& file) {
         tell(missingProgramText(options_.program));
         return false;
     }
-    if (!collectionOpens(collection)) {
+    // A corrupt collection would open an empty engine window: only one that Qt Help can read
+    // and that holds some documentation is handed to the engine.
+    if (!helpCollectionOpens(collection)) {
         tell(missingFileText(name));
         return false;
     }
