@@ -123,6 +123,7 @@ launch() {
     line=$(cat "$dir/map.txt")
     started_pid=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' <<<"$line")
     map_ms=$(sed -n 's/.*map_ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    paint_ms=$(sed -n 's/.*paint_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     started_window=$(sed -n 's/.*window=\(0x[0-9a-f]*\).*/\1/p' <<<"$line")
     pids+=("$started_pid")
 }
@@ -152,6 +153,9 @@ How the figures are taken:
   whose `_NET_WM_PID` is the child's is viewable, that is mapped inside openbox's frame.
   `xdotool search --sync` would search in a loop with a sleep between tries and add that sleep
   to every figure.
+- First paint: after the map, `bench/mapwatch` reads one pixel of the window every 0.25 ms
+  until it is no longer the black of the root below it, that is until the first frame drawn
+  has reached the screen.
 - Memory: VmRSS and VmHWM from `/proc/PID/status`, 3 s after the start.
 - CPU: utime + stime from `/proc/PID/stat` (the whole process, in clock ticks of 10 ms) and the
   threads' `schedstat` run times (nanoseconds), over a window that begins 1 s after a click on
@@ -192,6 +196,7 @@ if [ $do_startup -eq 1 ]; then
             pid[$name]=$started_pid
             win[$name]=$started_window
             samples[$name.map]+="$map_ms "
+            samples[$name.paint]+="$paint_ms "
             sleep 3
             samples[$name.rss]+="$(status_kb "$started_pid" VmRSS) "
             samples[$name.hwm]+="$(status_kb "$started_pid" VmHWM) "
@@ -245,6 +250,7 @@ if [ $do_startup -eq 1 ]; then
         echo "| measure | floor | floor-strip | Tocalet | ÷ floor | ÷ floor-strip | target | met |"
         echo "|---|---:|---:|---:|---:|---:|---:|:---:|"
         for m in "map:start-up to the first mapped window: ms:floor:1.10" \
+            "paint:start-up to the first painted frame: ms:floor:1.00" \
             "rss:VmRSS 3 s after start: kB:floor:1.10" "hwm:VmHWM 3 s after start: kB:floor:1.10" \
             "running.cpu:CPU time (utime + stime) over the running window: ms:floor-strip:1.0" \
             "running.ns:CPU time (schedstat) over the running window: ms:floor-strip:1.0" \
@@ -328,5 +334,9 @@ if [ $do_settings -eq 1 ]; then
     } >>"$work/results.md"
 fi
 
+# What the last changes saved is told by hand below the tables; a new run keeps that text.
+if [ -f "$out" ] && grep -q '^## What each change saved' "$out"; then
+    sed -n '/^## What each change saved/,$p' "$out" >>"$work/results.md"
+fi
 cp "$work/results.md" "$out"
 cat "$out"
