@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
 
     // A frame through shared memory costs a round trip to the X server each time; the strip's
     // frames are a few columns, cheaper sent in the request itself. Qt reads this once, at its
-    // start, and the help engine started later is left with shared memory.
+    // start; taken away again, it does not reach the help engine, started later.
     const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (noSharedMemory) qputenv("QT_XCB_NO_MITSHM", "1");
     // Qt's own arguments are accepted; the program itself reads no command line.
