@@ -3,8 +3,9 @@
 #include <QElapsedTimer>
 #include <QSize>
 #include <QStringList>
-#include <QTimer>
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "support/RealProgram.h"
@@ -13,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 namespace {
 
@@ -60,14 +62,35 @@ public:
         XSync(dpy_, False);
     }
     ~WindowWatch() {
+        stop();
         if (dpy_) XCloseDisplay(dpy_);
     }
     bool ok() const { return dpy_ != nullptr; }
     Display* display() const { return dpy_; }
 
-    // Takes the events that have come so far.
-    void read() {
+    // Reads the events on a thread of its own until stop(): a new window is watched within a
+    // moment of its making, before a window manager can map it. Nothing else may use the
+    // connection meanwhile.
+    void start() {
+        thread_ = std::thread([this] {
+            while (!stopped_) {
+                pollfd connection{ConnectionNumber(dpy_), POLLIN, 0};
+                if (XPending(dpy_) == 0) ::poll(&connection, 1, 5);
+                take();
+            }
+        });
+    }
+    // Stops the thread and takes the events that have come until now.
+    void stop() {
+        stopped_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (!dpy_) return;
         XSync(dpy_, False);
+        take();
+    }
+
+private:
+    void take() {
         while (XPending(dpy_) > 0) {
             XEvent e;
             XNextEvent(dpy_, &e);
@@ -85,6 +108,7 @@ public:
         }
     }
 
+public:
     // The sizes of the mapped window whose _NET_WM_PID is pid, in order, beginning with the one
     // it was made with.
     std::optional<std::vector<Size>> sizesOf(qint64 pid) {
@@ -120,6 +144,8 @@ private:
 
     Display* dpy_;
     std::vector<Watched> windows_;
+    std::thread thread_;
+    std::atomic<bool> stopped_ = false;
 };
 
 TEST(RealWindow, MapsAtItsStoredSizeAndIsNotResizedAfterwards) {
@@ -130,17 +156,13 @@ TEST(RealWindow, MapsAtItsStoredSizeAndIsNotResizedAfterwards) {
     program.writeSettings("[Window]\r\nLeft=120\r\nTop=140\r\nWidth=300\r\nHeight=80\r\n");
     WindowWatch watch;
     ASSERT_TRUE(watch.ok());
-    // Each new window is watched from its creation on: its own configures and map reach the
-    // test only once it has asked for them.
-    QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout, &pump, [&] { watch.read(); });
-    pump.start(1);
+    watch.start();
     ASSERT_TRUE(program.start());
     // Counting for a second gives the window manager's late answers time to come.
     program.click(kStartX, kStartY);
     ASSERT_TRUE(RealProgram::waitFor(
         [&] { return program.title() == QStringLiteral("00:01 - Tocalet"); }, 5000));
-    watch.read();
+    watch.stop();
     const auto sizes = watch.sizesOf(program.pid());
     ASSERT_TRUE(sizes.has_value()) << "the program's window was not seen to map";
     std::optional<QSize> atMap;
