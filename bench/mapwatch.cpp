@@ -1,11 +1,15 @@
-// Starts a program and reports how long it took until one of its windows became viewable.
+// Starts a program and reports how long it took until one of its windows became viewable, and
+// until that window showed its first painted pixels.
 // usage: mapwatch PROGRAM [ARGS...]
-// Prints "pid=P map_ms=T window=W" on standard output and leaves the program running. The clock
-// starts right before the fork and stops at the first map event after which a window whose
-// _NET_WM_PID is the program's is viewable (mapped, and so is the window manager's frame around
-// it). Waiting for events costs no polling and adds no delay, unlike a search loop.
+// Prints "pid=P map_ms=T paint_ms=T window=W" on standard output and leaves the program
+// running. The clock starts right before the fork and stops at the first map event after which a
+// window whose _NET_WM_PID is the program's is viewable (mapped, and so is the window manager's
+// frame around it). Waiting for events costs no polling and adds no delay, unlike a search loop.
+// The first paint is found afterwards by looking at a pixel of the window every quarter of a
+// millisecond: a new window shows the black root below it until the program draws.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +46,15 @@ bool viewable(Display* dpy, Window w) {
 }
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The pixel at the client's (2, 2), or black while it cannot be read.
+unsigned long pixelAt(Display* dpy, Window w) {
+    XImage* image = XGetImage(dpy, w, 2, 2, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+}
 
 }  // namespace
 
@@ -85,8 +98,16 @@ int main(int argc, char** argv) {
         if (e.type != MapNotify) continue;
         for (Window w : candidates) {
             if (windowPid(dpy, w, pidAtom) == pid && viewable(dpy, w)) {
-                std::printf("pid=%ld map_ms=%.1f window=0x%lx\n", static_cast<long>(pid),
-                            monotonicMs() - t0, w);
+                const double mapMs = monotonicMs() - t0;
+                double paintMs = -1;
+                while (paintMs < 0 && monotonicMs() - t0 < 10000) {
+                    if (pixelAt(dpy, w) != 0)
+                        paintMs = monotonicMs() - t0;
+                    else
+                        usleep(250);
+                }
+                std::printf("pid=%ld map_ms=%.1f paint_ms=%.1f window=0x%lx\n",
+                            static_cast<long>(pid), mapMs, paintMs, w);
                 return 0;
             }
         }

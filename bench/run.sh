@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Measures the built program against the floor (bench/floor) on a private X server, and runs the
-# tick-accuracy and settings-scale programs; writes the tables to bench/results.md.
+# Measures the built program against the floors (bench/floor, bench/floor-strip) on a private X
+# server, and runs the tick-accuracy and settings-scale programs; writes the tables to
+# bench/results.md.
 #
 # usage: bench/run.sh [--runs N] [--window SECONDS] [--tick SECONDS] [--build DIR] [--out FILE]
-#                     [--strace] [--skip-startup] [--skip-tick] [--skip-settings]
+#                     [--cpus N] [--strace] [--skip-startup] [--skip-tick] [--skip-settings]
 #   --runs     start-ups of each program (default 10)
 #   --window   length of each CPU window, running and stopped (default 60)
 #   --tick     length of each tick-accuracy run, idle and busy (default 600)
 #   --build    build folder (default build/release, else build/dev); it must have been built
 #              with the benchmarks (TOCALET_BUILD_BENCH, on by default)
+#   --cpus     run everything (X server, window manager, programs, load) on the first N CPUs
 #   --strace   also count the program's waiting system calls in each stopped window (strace
 #              attaches and detaches, which itself wakes every thread once)
 # A quick run: bench/run.sh --runs 3 --window 5 --tick 20
 set -euo pipefail
 cd "$(dirname "$0")/.."
+args=("$@")
 
 runs=10
 window=60
@@ -24,6 +27,7 @@ use_strace=0
 do_startup=1
 do_tick=1
 do_settings=1
+cpus=
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift ;;
@@ -31,6 +35,7 @@ while [ $# -gt 0 ]; do
     --tick) tick=$2; shift ;;
     --build) build=$2; shift ;;
     --out) out=$2; shift ;;
+    --cpus) cpus=$2; shift ;;
     --strace) use_strace=1 ;;
     --skip-startup) do_startup=0 ;;
     --skip-tick) do_tick=0 ;;
@@ -39,6 +44,10 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
+if [ -n "$cpus" ] && [ -z "${TOCALET_BENCH_PINNED:-}" ]; then
+    # Everything started from here inherits the affinity, and nproc counts only these CPUs.
+    TOCALET_BENCH_PINNED=1 exec taskset -c "0-$((cpus - 1))" bench/run.sh "${args[@]}"
+fi
 source scripts/deps.sh
 ensure_packages "${tocalet_packages_build[@]}" "${tocalet_packages_bench[@]}"
 if [ -z "$build" ]; then
@@ -49,7 +58,7 @@ if [ -z "$build" ]; then
     fi
     for b in build/release build/dev; do [ -x "$b/bench/floor" ] && build=$b && break; done
 fi
-for f in bin/Tocalet bench/floor bench/mapwatch bench/tick_accuracy bench/settings_scale; do
+for f in bin/Tocalet bench/floor bench/floor-strip bench/mapwatch bench/tick_accuracy bench/settings_scale; do
     [ -x "$build/$f" ] || { echo "missing $build/$f: build with the benchmarks first" >&2; exit 2; }
 done
 work=$(mktemp -d)
@@ -101,8 +110,8 @@ launch() {
             -exec cp {} "$dir/" \;
         set -- "$dir/Tocalet"
     else
-        cp "$build/bench/floor" "$dir/"
-        set -- "$dir/floor"
+        cp "$build/bench/$name" "$dir/"
+        set -- "$dir/$name"
     fi
     # Into a file: the program inherits the descriptor and keeps it open.
     if ! (cd "$dir" && timeout 10 "$build_abs/bench/mapwatch" "$@" >"$dir/map.txt" \
@@ -114,6 +123,7 @@ launch() {
     line=$(cat "$dir/map.txt")
     started_pid=$(sed -n 's/.*pid=\([0-9]*\).*/\1/p' <<<"$line")
     map_ms=$(sed -n 's/.*map_ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    paint_ms=$(sed -n 's/.*paint_ms=\([0-9.]*\).*/\1/p' <<<"$line")
     started_window=$(sed -n 's/.*window=\(0x[0-9a-f]*\).*/\1/p' <<<"$line")
     pids+=("$started_pid")
 }
@@ -131,7 +141,7 @@ hz=$(getconf CLK_TCK)
 {
     echo "# Benchmark results"
     echo
-    echo "Measured by \`bench/run.sh\` on $(date -u +%Y-%m-%d), build \`$build\`: $(nproc) CPUs"
+    echo "Measured by \`bench/run.sh\` on $(date -u +%Y-%m-%d), build \`$build\`: $(nproc) CPUs${cpus:+ (pinned)}"
     echo "($(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)), Linux $(uname -r),"
     echo "Xvfb + openbox, no sound server. Cells read median (minimum–maximum)."
     echo
@@ -143,6 +153,9 @@ How the figures are taken:
   whose `_NET_WM_PID` is the child's is viewable, that is mapped inside openbox's frame.
   `xdotool search --sync` would search in a loop with a sleep between tries and add that sleep
   to every figure.
+- First paint: after the map, `bench/mapwatch` reads one pixel of the window every 0.25 ms
+  until it is no longer the black of the root below it, that is until the first frame drawn
+  has reached the screen.
 - Memory: VmRSS and VmHWM from `/proc/PID/status`, 3 s after the start.
 - CPU: utime + stime from `/proc/PID/stat` (the whole process, in clock ticks of 10 ms) and the
   threads' `schedstat` run times (nanoseconds), over a window that begins 1 s after a click on
@@ -153,14 +166,18 @@ How the figures are taken:
   (`/proc/PID/task/*/status`) count every wake-up without touching the process. strace
   (`--strace`) is not the default because attaching interrupts every thread once, itself a
   wake-up. A thread that ends within a window takes its counts with it; such threads are
-  counted in a row of their own. The floor's timer never stops, so it has no stopped figures.
+  counted in a row of their own. The floors' timers never stop, so they have no stopped figures.
+- `bench/floor` is the least Qt Widgets window of the program's size (a label set by a 500 ms
+  timer); `bench/floor-strip` is the plain Qt Widgets way of showing what the strip shows while
+  counting (a 24 px label set each second, a default-style `QProgressBar` of 0..120 set at every
+  tick, the count in the title), with no tuning.
 
 EOT
 } >"$work/results.md"
 
 if [ $do_startup -eq 1 ]; then
     # One start of each first, unmeasured, so that the first measured one finds the same caches.
-    for name in floor program; do
+    for name in floor floor-strip program; do
         launch "$name"
         sleep 1
         kill "$started_pid"
@@ -168,25 +185,29 @@ if [ $do_startup -eq 1 ]; then
     declare -A samples
     for ((i = 1; i <= runs; i++)); do
         # Alternate the order so that neither gains from what the other warmed up.
-        order=(floor program)
-        [ $((i % 2)) -eq 0 ] && order=(program floor)
+        case $((i % 3)) in
+        1) order=(floor floor-strip program) ;;
+        2) order=(program floor floor-strip) ;;
+        0) order=(floor-strip program floor) ;;
+        esac
         declare -A pid win
         for name in "${order[@]}"; do
             launch "$name"
             pid[$name]=$started_pid
             win[$name]=$started_window
             samples[$name.map]+="$map_ms "
+            samples[$name.paint]+="$paint_ms "
             sleep 3
             samples[$name.rss]+="$(status_kb "$started_pid" VmRSS) "
             samples[$name.hwm]+="$(status_kb "$started_pid" VmHWM) "
             samples[$name.threads]+="$(threads "$started_pid") "
         done
-        # Both windows at once: the program counts while the floor ticks as it always does.
+        # All windows at once: the program counts while the floors tick as they always do.
         for phase in running stopped; do
             click_start "${win[program]}"
             sleep 1  # the click's own events and repaints are not part of the window
             declare -A c0
-            for name in floor program; do
+            for name in floor floor-strip program; do
                 c0[$name]=$(cpu_ticks "${pid[$name]}")
                 per_thread "${pid[$name]}" >"$work/$name.t0"
             done
@@ -198,7 +219,7 @@ if [ $do_startup -eq 1 ]; then
             else
                 sleep "$window"
             fi
-            for name in floor program; do
+            for name in floor floor-strip program; do
                 c1=$(cpu_ticks "${pid[$name]}")
                 per_thread "${pid[$name]}" >"$work/$name.t1"
                 read -r dns dsw gone < <(window_delta "$work/$name.t0" "$work/$name.t1")
@@ -208,46 +229,51 @@ if [ $do_startup -eq 1 ]; then
                 samples[$name.$phase.gone]+="$gone "
             done
         done
-        for name in floor program; do kill "${pid[$name]}" 2>/dev/null || true; done
+        for name in floor floor-strip program; do kill "${pid[$name]}" 2>/dev/null || true; done
         echo "run $i of $runs done" >&2
     done
 
     get() { tr ' ' '\n' <<<"${samples[$1]}" | grep . | stats; }
     median() { get "$1" | cut -d' ' -f1; }
+    # The median of the per-run ratios of two programs' samples, taken side by side in one run.
+    paired() {
+        paste <(tr ' ' '\n' <<<"${samples[$1]}" | grep .) <(tr ' ' '\n' <<<"${samples[$2]}" | grep .) |
+            awk '$2 > 0 { print $1 / $2 }' | stats | awk '{ printf "%.2f", $1 }'
+    }
     {
-        echo "## Start-up, memory and CPU against the floor"
+        echo "## Start-up, memory and CPU against the floors"
         echo
-        echo "$runs start-ups of each, alternating which goes first; CPU windows of $window s."
+        echo "$runs start-ups of each, rotating which goes first; CPU windows of $window s, all three"
+        echo "counting side by side. A ratio is the median of the runs' own ratios (program ÷ floor"
+        echo "in the same run); the target is against the floor named in its column."
         echo
-        echo "| measure | floor | Tocalet | ratio | target | met |"
-        echo "|---|---:|---:|---:|---:|:---:|"
-        for m in "map:start-up to the first mapped window: ms:1.25" \
-            "rss:VmRSS 3 s after start: kB:1.25" "hwm:VmHWM 3 s after start: kB:1.25" \
-            "running.cpu:CPU time (utime + stime) over the running window: ms:1.5" \
-            "running.ns:CPU time (schedstat) over the running window: ms:1.5"; do
-            IFS=: read -r key label unit target <<<"$m"
+        echo "| measure | floor | floor-strip | Tocalet | ÷ floor | ÷ floor-strip | target | met |"
+        echo "|---|---:|---:|---:|---:|---:|---:|:---:|"
+        for m in "map:start-up to the first mapped window: ms:floor:1.10" \
+            "paint:start-up to the first painted frame: ms:floor:1.00" \
+            "rss:VmRSS 3 s after start: kB:floor:1.10" "hwm:VmHWM 3 s after start: kB:floor:1.10" \
+            "running.cpu:CPU time (utime + stime) over the running window: ms:floor-strip:1.0" \
+            "running.ns:CPU time (schedstat) over the running window: ms:floor-strip:1.0" \
+            "running.sw:context switches over the running window::floor-strip:1.0"; do
+            IFS=: read -r key label unit against target <<<"$m"
             unit=${unit# }
-            f=$(get "floor.$key")
-            p=$(get "program.$key")
-            r=$(ratio "$(cut -d' ' -f1 <<<"$p")" "$(cut -d' ' -f1 <<<"$f")")
-            echo "| ${label# } | $(cell "$f" " $unit") | $(cell "$p" " $unit") | $r | ≤ $target× | $(verdict "$r" "$target") |"
+            rf=$(paired "program.$key" "floor.$key")
+            rs=$(paired "program.$key" "floor-strip.$key")
+            r=$rf
+            [ "$against" = floor-strip ] && r=$rs
+            echo "| ${label# } | $(cell "$(get "floor.$key")" "${unit:+ $unit}") | $(cell "$(get "floor-strip.$key")" "${unit:+ $unit}") | $(cell "$(get "program.$key")" "${unit:+ $unit}") | $rf | $rs | ≤ $target× $against | $(verdict "$r" "$target") |"
         done
-        f=$(get floor.running.sw)
-        p=$(get program.running.sw)
-        echo "| context switches over the running window | $(cell "$f" "") | $(cell "$p" "") | $(ratio "$(cut -d' ' -f1 <<<"$p")" "$(cut -d' ' -f1 <<<"$f")") | – | – |"
-        f=$(get floor.threads)
-        p=$(get program.threads)
-        echo "| threads 3 s after start | $(cell "$f" "") | $(cell "$p" "") | – | – | – |"
+        echo "| threads 3 s after start | $(cell "$(get floor.threads)" "") | $(cell "$(get floor-strip.threads)" "") | $(cell "$(get program.threads)" "") | – | – | – | – |"
         p=$(get program.stopped.cpu)
         q=$(get program.stopped.ns)
         s=$(get program.stopped.sw)
         met=$(awk -v a="$(cut -d' ' -f3 <<<"$s")" 'BEGIN { print a == 0 ? "yes" : "**no**" }')
-        echo "| CPU time (utime + stime) over the stopped window | (never stops) | $(cell "$p" " ms") | – | 0 | – |"
-        echo "| CPU time (schedstat) over the stopped window | (never stops) | $(cell "$q" " ms") | – | 0 | – |"
-        echo "| context switches over the stopped window | (never stops) | $(cell "$s" "") | – | 0 in every run | $met |"
-        echo "| threads that ended in the stopped window | – | $(cell "$(get program.stopped.gone)" "") | – | – | – |"
+        echo "| CPU time (utime + stime) over the stopped window | (never stops) | (never stops) | $(cell "$p" " ms") | – | – | 0 | – |"
+        echo "| CPU time (schedstat) over the stopped window | (never stops) | (never stops) | $(cell "$q" " ms") | – | – | 0 | – |"
+        echo "| context switches over the stopped window | (never stops) | (never stops) | $(cell "$s" "") | – | – | 0 in every run | $met |"
+        echo "| threads that ended in the stopped window | – | – | $(cell "$(get program.stopped.gone)" "") | – | – | – | – |"
         if [ $use_strace -eq 1 ]; then
-            echo "| waiting system calls seen by strace over the stopped window | – | $(cell "$(get program.strace)" "") | – | – | – |"
+            echo "| waiting system calls seen by strace over the stopped window | – | – | $(cell "$(get program.strace)" "") | – | – | – | – |"
         fi
         echo
     } >>"$work/results.md"
@@ -308,5 +334,9 @@ if [ $do_settings -eq 1 ]; then
     } >>"$work/results.md"
 fi
 
+# What the last changes saved is told by hand below the tables; a new run keeps that text.
+if [ -f "$out" ] && grep -q '^## What each change saved' "$out"; then
+    sed -n '/^## What each change saved/,$p' "$out" >>"$work/results.md"
+fi
 cp "$work/results.md" "$out"
 cat "$out"

@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHelpEngineCore>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
+
+#include "platform/HelpCollection.h"
 
 namespace platform {
 
@@ -43,14 +44,6 @@ QByteArray sourceSignature(const QFileInfo& collection) {
     return collection.absoluteFilePath().toUtf8() + '\n' +
            QByteArray::number(collection.lastModified().toMSecsSinceEpoch()) + '\n' +
            QByteArray::number(collection.size()) + '\n';
-}
-
-// A corrupt collection would open an empty engine window: only one that Qt Help can read and
-// that holds some documentation is handed to the engine.
-bool collectionOpens(const QString& collection) {
-    QHelpEngineCore engine(collection);
-    engine.setReadOnly(true);
-    return engine.setupData() && !engine.registeredDocumentations().isEmpty();
 }
 
 // The engine's own texts in Japanese like the pages, whatever the user's locale: it chooses its
@@ -143,7 +136,9 @@ bool TAssistantHelp::showCollection(const std::string& file) {
         tell(missingProgramText(options_.program));
         return false;
     }
-    if (!collectionOpens(collection)) {
+    // A corrupt collection would open an empty engine window: only one that Qt Help can read
+    // and that holds some documentation is handed to the engine.
+    if (!helpCollectionOpens(collection)) {
         tell(missingFileText(name));
         return false;
     }

@@ -96,6 +96,7 @@ TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QM
       window_(window),
       minOuter_(minOuter),
       maxOuterHeight_(maxOuterHeight),
+      designFrame_(designFrame),
       designFrameHeight_(designFrame.top() + designFrame.bottom()) {
     window_.installEventFilter(this);
     // The window manager may announce a new frame (a maximized one is thinner) after the
@@ -108,7 +109,10 @@ TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QM
 
 QRect TOuterFrame::outer() const {
     const QRect client = window_.isMinimized() ? window_.normalGeometry() : window_.geometry();
-    return client.marginsAdded(margins_);
+    QRect r = client.marginsAdded(frame());
+    // A window without a frame yet stands where its client does.
+    if (margins_.isNull()) r.moveTopLeft(client.topLeft());
+    return r;
 }
 
 void TOuterFrame::setOuterPosition(int left, int top) {
@@ -117,7 +121,7 @@ void TOuterFrame::setOuterPosition(int left, int top) {
 }
 
 QSize TOuterFrame::clientSizeFor(QSize outer) const {
-    const QSize client = outer.shrunkBy(margins_);
+    const QSize client = outer.shrunkBy(frame());
     if (outer.height() < maxOuterHeight_) return client;
     return {client.width(), limits_.maximumHeight};
 }
@@ -141,7 +145,7 @@ void TOuterFrame::applyPending() {
 }
 
 void TOuterFrame::applyLimits() {
-    limits_ = clientLimits(minOuter_, maxOuterHeight_, margins_, window_.devicePixelRatioF(),
+    limits_ = clientLimits(minOuter_, maxOuterHeight_, frame(), window_.devicePixelRatioF(),
                            designFrameHeight_);
     window_.setMinimumSize(limits_.minimum);
     window_.setMaximumSize(QWIDGETSIZE_MAX, limits_.maximumHeight);

@@ -50,6 +50,10 @@ std::optional<QRect> placeOnScreens(QPoint topLeft, QSize size, int handleHeight
 //
 // The outer limits are those of a design made for the frame designFrame. An outer height at or
 // beyond the maximum asks for the tallest window the limits allow, whatever the frame.
+//
+// Until a frame is known the outer size is taken to hold designFrame, so that a window maps at
+// the client size it keeps under that frame and is not resized when the frame arrives; its outer
+// place is its own until then.
 class TOuterFrame : public QObject {
 public:
     TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QMargins designFrame);
@@ -72,10 +76,12 @@ private:
     void applyLimits();
     void applyPending();
     QSize clientSizeFor(QSize outer) const;
+    QMargins frame() const { return margins_.isNull() ? designFrame_ : margins_; }
 
     QWidget& window_;
     QSize minOuter_;
     int maxOuterHeight_;
+    QMargins designFrame_;
     int designFrameHeight_;
     ClientLimits limits_{};
     QMargins margins_;

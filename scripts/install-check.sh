@@ -48,6 +48,7 @@ prefix="$work/prefix"
 quietly cmake --install build/dev --prefix "$prefix"
 expected=(
     bin/Tocalet
+    lib/tocalet/tocalet-help.so
     lib/tocalet/tocalet-sound.so
     share/applications/org.tocalet.Tocalet.desktop
     share/doc/tocalet/copyright
@@ -104,8 +105,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tocalet ] || fail "the package is named '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "the package's version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "the package is for '$(field Architecture)'"
-# The sound module is loaded by hand, yet its libraries must be among the package's dependencies.
+# The modules are loaded by hand, yet their libraries must be among the package's dependencies.
 field Depends | grep -q 'libqt6multimedia6' || fail "the package does not depend on Qt Multimedia"
+field Depends | grep -q 'libqt6help6' || fail "the package does not depend on Qt Help"
 field Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt Widgets"
 field Depends | grep -q 'libqt6dbus6' || fail "the package does not depend on Qt D-Bus, through which it is driven"
 field Depends | grep -q 'libqt6sql6-sqlite' || fail "the package does not depend on the SQLite driver that Qt Help reads with"
@@ -121,7 +123,7 @@ if [ "$unpacked" != "$(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; t
     diff <(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort) <(echo "$unpacked") >&2 || true
 fi
 for f in usr/share/tocalet/sounds/chimes.wav usr/share/tocalet/Tocalet.hlp \
-    usr/lib/tocalet/tocalet-sound.so; do
+    usr/lib/tocalet/tocalet-sound.so usr/lib/tocalet/tocalet-help.so; do
     [ -s "$root/$f" ] || fail "the package holds no $f"
 done
 # Like an installed copy, the program's folder is not the user's to write.

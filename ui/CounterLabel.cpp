@@ -27,17 +27,36 @@ bool onlyDigitsDiffer(const QString& a, const QString& b) {
 
 }  // namespace
 
-TCounterLabel::TCounterLabel(QWidget* parent) : QLabel(parent) {
-    evenDigits_ = hasEvenDigits(fontMetrics());
+TCounterLabel::TCounterLabel(QWidget* parent) : QLabel(parent) {}
+
+bool TCounterLabel::evenDigits() {
+    if (!evenDigits_) evenDigits_ = hasEvenDigits(fontMetrics());
+    return *evenDigits_;
+}
+
+void TCounterLabel::fit() {
+    if (held_) {
+        fitDue_ = true;
+        return;
+    }
+    adjustSize();
+}
+
+void TCounterLabel::holdMeasuring(bool hold) {
+    held_ = hold;
+    if (hold || !fitDue_) return;
+    fitDue_ = false;
+    adjustSize();
 }
 
 bool TCounterLabel::setCount(const QString& count) {
     if (count == shown_) return false;
-    const bool sameWidth = evenDigits_ && onlyDigitsDiffer(shown_, count);
+    // A size still to be fitted is fitted whatever the digits.
+    const bool sameWidth = !fitDue_ && onlyDigitsDiffer(shown_, count) && evenDigits();
     shown_ = count;
     setText(count);
     name();
-    if (!sameWidth) adjustSize();
+    if (!sameWidth) fit();
     return true;
 }
 
@@ -54,9 +73,9 @@ void TCounterLabel::name() {
 void TCounterLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() != QEvent::FontChange) return;
-    evenDigits_ = hasEvenDigits(fontMetrics());
+    evenDigits_.reset();
     // The size fits the count in the old font.
-    if (!shown_.isEmpty()) adjustSize();
+    if (!shown_.isEmpty()) fit();
 }
 
 }  // namespace ui

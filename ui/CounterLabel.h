@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <optional>
 
 namespace ui {
 
@@ -19,15 +20,24 @@ public:
     // focus tracking reads out; an empty text names the count again.
     void setAlert(const QString& text);
 
+    // While held, the counter measures nothing and keeps its size; released, it fits what it
+    // shows. Measuring the first text loads the fonts, which a window can leave until it is on
+    // its way to the screen.
+    void holdMeasuring(bool hold);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool evenDigits();
+    void fit();
     void name();
 
     QString shown_;  // the count the text, the name and the size are for
     QString alert_;
-    bool evenDigits_ = false;  // the font draws every digit equally wide
+    std::optional<bool> evenDigits_;  // the font draws every digit equally wide, once measured
+    bool held_ = false;
+    bool fitDue_ = false;  // a fit was asked for while held
 };
 
 }  // namespace ui

@@ -56,8 +56,22 @@ TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent) {
     style->setParent(this);
     setStyle(style);
     connect(this, &QProgressBar::valueChanged, this, [this] {
-        if (filledWidth() != paintedWidth_) update();
+        const int filled = filledWidth();
+        if (filled == paintedWidth_) return;
+        if (paintedWidth_ < 0) {
+            update();
+            return;
+        }
+        update(changedColumns(paintedWidth_, filled));
     });
+}
+
+QRect TProgressBar::changedColumns(int from, int to) const {
+    // The columns between the two ends of the filled part, and one beyond each: whatever is
+    // drawn along the end of the filled part, such as an outline, moves with it.
+    const int left = kEdge + std::min(from, to) - 1;
+    const int right = kEdge + std::max(from, to) + 1;
+    return QRect(left, 0, right - left, height()).intersected(rect());
 }
 
 void TProgressBar::setBarColor(const QColor& color) {
@@ -72,6 +86,13 @@ int TProgressBar::filledWidth() const {
     if (span <= 0) return value() >= maximum() ? static_cast<int>(inner) : 0;
     const std::int64_t done = std::clamp<std::int64_t>(std::int64_t{value()} - minimum(), 0, span);
     return static_cast<int>(done * inner / span);
+}
+
+void TProgressBar::showEvent(QShowEvent* event) {
+    QProgressBar::showEvent(event);
+    // Every pixel is painted here, so nothing under the bar need be painted first. Polishing,
+    // on the way to the first show, clears the attribute.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TProgressBar::paintEvent(QPaintEvent*) {

@@ -7,8 +7,8 @@ namespace ui {
 
 // The smooth bar of a classic progress control: a thin sunken edge around the button face, and
 // the filled part in exactly the bar colour within a darker edge of one pixel. It repaints only
-// when the filled part changes by a pixel, so a bar that steps twice a second over many minutes
-// costs nearly nothing.
+// when the filled part changes by a pixel, and then only the columns that changed, so a bar that
+// steps twice a second over many minutes costs nearly nothing.
 class TProgressBar : public QProgressBar {
 public:
     explicit TProgressBar(QWidget* parent = nullptr);
@@ -21,9 +21,13 @@ public:
     int filledWidth() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part of the bar that changes when the filled part goes from one width to another.
+    QRect changedColumns(int from, int to) const;
+
     QColor barColor_{0, 0, 128};
     int paintedWidth_ = -1;  // what the last paint filled
 };

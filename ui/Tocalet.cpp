@@ -29,8 +29,14 @@ int main(int argc, char** argv) {
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // A frame through shared memory costs a round trip to the X server each time; the strip's
+    // frames are a few columns, cheaper sent in the request itself. Qt reads this once, at its
+    // start; taken away again, it does not reach the help engine, started later.
+    const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (noSharedMemory) qputenv("QT_XCB_NO_MITSHM", "1");
     // Qt takes its own arguments out first.
     ui::TApplication app(argc, argv);
+    if (noSharedMemory) qunsetenv("QT_XCB_NO_MITSHM");
     // The command line speaks English, as the options do; Qt's Japanese texts come after it.
     const ui::TCommand command = ui::readCommandLine(QCoreApplication::arguments());
     if (command != ui::TCommand::None && platform::callRunningCopy(ui::busMethod(command)))

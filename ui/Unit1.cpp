@@ -21,7 +21,6 @@
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
-#include "ui/Icons.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
@@ -60,12 +59,9 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     // The layout file holds the design's outer size as the form's size.
     const QSize designOuter = size();
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(programIcon());
+    ui.laCounter->holdMeasuring(true);
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
-    for (QLabel* label :
-         std::initializer_list<QLabel*>{ui.laCounter, ui.Label0, ui.Label1, ui.Label2, ui.Label3})
-        label->adjustSize();
     look_ = new TFlashLook(*this, {ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0});
 
     // The separators have no names in the layout file; give them theirs.
@@ -190,7 +186,7 @@ void TForm1::LoadAlarms() {
         marks[n]->setText(QString::fromStdString(a.markText(n)));
         marks[n]->setAccessibleName(
             QStringLiteral("時間%1 %2").arg(n + 1).arg(marks[n]->text()).trimmed());
-        marks[n]->adjustSize();
+        if (textsMeasured_) marks[n]->adjustSize();
     }
     a.updateBar();
     showBar();
@@ -217,6 +213,18 @@ void TForm1::SaveForSessionEnd() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Tocalet: %s\n", e.what());
     }
+}
+
+void TForm1::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible && !textsMeasured_) measureTexts();
+}
+
+void TForm1::measureTexts() {
+    textsMeasured_ = true;
+    for (QLabel* mark : {ui.Label0, ui.Label1, ui.Label2, ui.Label3}) mark->adjustSize();
+    ui.laCounter->holdMeasuring(false);
+    FormResize();
 }
 
 void TForm1::FormDestroy() { sendHelp(THelpCommand::Quit, 0); }

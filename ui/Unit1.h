@@ -46,6 +46,10 @@ public:
     // failure goes to the standard error stream instead. The close that follows saves no more.
     void SaveForSessionEnd();
 
+    // Shown, the window measures its texts: loading the fonts for that takes longer than the
+    // window takes to map, so it comes after the map request and before the first paint.
+    void setVisible(bool visible) override;
+
     bool running() const { return services_.timer->isActive(); }
     core::Color barColor() const { return state_.stopwatch.BarColor; }
     bool inverted() const { return look_->inverted(); }
@@ -83,6 +87,7 @@ private:
     // would not show; nothing for a place from which it shows.
     std::optional<QRect> placeOnScreen(QPoint storedPlace) const;
     void showBar();
+    void measureTexts();
     void enableTimer();
     void connectMenu(QAction* item, void (TForm1::*handler)());
     void sendHelp(THelpCommand command, std::uint32_t data);
@@ -100,6 +105,7 @@ private:
     bool savedForSessionEnd_ = false;
     int lastAlarm_ = -1;
     std::vector<IStripWatcher*> watchers_;
+    bool textsMeasured_ = false;
 };
 
 }  // namespace ui
