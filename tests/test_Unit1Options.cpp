@@ -168,4 +168,80 @@ TEST_F(NotifySetting, TheMenuItemWritesItAtOnceAndTheFileIsReadAtStartAndAtOk) {
     }
 }
 
+// The remaining-time option changes what the counter and the title say, never when anything
+// fires: the same ticks are run with the option off and on.
+using RemainingTime = Options;
+
+TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCountUpDoes) {
+    const QByteArray seed(
+        "[Alarm0]\r\nMin=0\r\nSec=5\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=0\r\nSec=10\r\nChk=1\r\n\r\n");
+    struct Seen {
+        QStringList titles;
+        std::vector<std::pair<int, int>> firings;  // tick, bar colour
+        QList<QColor> colours;
+    };
+    auto run = [&](bool remaining) {
+        writeSettings(seed);
+        state = ui::TProgramState{};
+        sound.played.clear();
+        auto& f = create();
+        if (remaining) f.ui.Remaining1->trigger();
+        Seen seen;
+        seen.titles << f.windowTitle();
+        QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+        for (int tick = 1; tick <= 30; ++tick) {
+            const core::Color before = f.barColor();
+            tickAfter(500);
+            if (f.barColor() != before) seen.firings.emplace_back(tick, int(f.barColor()));
+            if (tick % 2 == 0) {
+                seen.titles << f.windowTitle();
+                seen.colours << f.ui.laCounter->palette().color(QPalette::WindowText);
+            }
+        }
+        seen.firings.emplace_back(-1, int(sound.played.size()));
+        QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);  // the timer outlives the window
+        form.reset();
+        return seen;
+    };
+    const Seen up = run(false);
+    const Seen left = run(true);
+    EXPECT_EQ(left.firings, up.firings);
+    ASSERT_EQ(up.firings.size(), 3u);
+    EXPECT_EQ(up.titles.mid(0, 3),
+              (QStringList{"00:00 - Tocalet", "00:01 - Tocalet", "00:02 - Tocalet"}));
+    EXPECT_EQ(left.titles.mid(0, 3),
+              (QStringList{"00:10 - Tocalet", "00:09 - Tocalet", "00:08 - Tocalet"}));
+    EXPECT_EQ(left.titles.mid(10, 3),
+              (QStringList{"00:00 - Tocalet", "+00:01 - Tocalet", "+00:02 - Tocalet"}));
+    EXPECT_EQ(left.titles.back(), QStringLiteral("+00:05 - Tocalet"));
+    // Before the last alarm the counter has the window's colour, flash included, as without
+    // the option; from the first second over it, slot 1's lime.
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(left.colours[i], i < 10 ? up.colours[i] : QColor(0, 255, 0));
+    }
+    EXPECT_EQ(readSettings().value_or(QByteArray()), seed + "[Config]\r\nRemaining=1\r\n\r\n");
+}
+
+TEST_F(RemainingTime, FollowsTheOptionsAndFallsBackOnTheCountWithNoAlarmSet) {
+    writeSettings("[Config]\r\nRemaining=1\r\n\r\n");
+    auto& f = create();
+    EXPECT_TRUE(f.remainingOn());
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:00"));
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    for (int i = 0; i < 6; ++i) tickAfter(500);
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
+    openOptions(f, [](ui::TForm2& dialog) {
+        dialog.ui.seMin2->setValue(1);
+        QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:57"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("00:57 - Tocalet"));
+    // Turned off again, the count-up is back at once, and the key stays in the file as set.
+    f.ui.Remaining1->trigger();
+    EXPECT_FALSE(f.remainingOn());
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
+    EXPECT_TRUE(readSettings().value_or(QByteArray()).contains("[Config]\r\nRemaining=0\r\n"));
+}
+
 }  // namespace
