@@ -244,4 +244,84 @@ TEST_F(RemainingTime, FollowsTheOptionsAndFallsBackOnTheCountWithNoAlarmSet) {
     EXPECT_TRUE(readSettings().value_or(QByteArray()).contains("[Config]\r\nRemaining=0\r\n"));
 }
 
+// Counting past the hour: the counter, the title, the options' minute fields, and the firing.
+using LongCount = Options;
+
+TEST_F(LongCount, TheCounterGoesPastTheHourAndASlotPastItFiresOnce) {
+    // Ticks at whole half seconds of a clock read afresh each time: two hours of small steps
+    // added up would drift.
+    clock.setSeconds(0);
+    int ticks = 0;
+    auto tickTo = [&](int tick) {
+        for (; ticks < tick; ++ticks) {
+            clock.setSeconds((ticks + 1) * 0.5);
+            timer.fire();
+        }
+    };
+    const QByteArray seed("[Alarm0]\r\nMin=61\r\nSec=0\r\nChk=1\r\n\r\n");
+    writeSettings(seed);
+    auto& f = create();
+    EXPECT_FALSE(f.longCountOn());
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    tickTo(7200);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("00:00 - Tocalet")) << "wraps as before";
+    tickTo(7320);
+    EXPECT_EQ(f.barColor(), core::clNavy) << "61:00 is never shown in the hour";
+    EXPECT_EQ(readSettings(), seed);
+
+    f.ui.LongCount1->trigger();
+    EXPECT_TRUE(f.longCountOn());
+    EXPECT_EQ(readSettings(), seed + "[Config]\r\nLongCount=1\r\n\r\n");
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("1:01:00 - Tocalet"));
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    form.reset();
+
+    // From the start with the option: 61:00 fires once, at 1:01:00.
+    state = ui::TProgramState{};
+    clock.setSeconds(0);
+    ticks = 0;
+    auto& g = create();
+    EXPECT_TRUE(g.longCountOn());
+    QTest::mouseClick(g.ui.ButtonStart, Qt::LeftButton);
+    std::vector<int> fired;
+    while (ticks < 2 * 7400) {
+        const core::Color before = g.barColor();
+        tickTo(ticks + 1);
+        if (g.barColor() != before) fired.push_back(ticks);
+    }
+    EXPECT_EQ(fired, std::vector<int>{2 * 3660});
+    EXPECT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(g.windowTitle(), QStringLiteral("2:03:20 - Tocalet"));
+    separator = ".";
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&g, &change);
+    EXPECT_EQ(g.counterText(), QStringLiteral("2.03.20"));
+}
+
+TEST_F(LongCount, TheMinuteFieldsTakeUpTo999OnlyUnderTheOption) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        writeSettings(on ? "[Alarm1]\r\nMin=150\r\n[Config]\r\nLongCount=1\r\n"
+                         : "[Alarm1]\r\nMin=150\r\n");
+        state = ui::TProgramState{};
+        auto& f = create();
+        openOptions(f, [&](ui::TForm2& dialog) {
+            for (ui::TSpinEdit* min :
+                 {dialog.ui.seMin0, dialog.ui.seMin1, dialog.ui.seMin2, dialog.ui.seMin3}) {
+                EXPECT_EQ(min->minValue(), 0);
+                EXPECT_EQ(min->maxValue(), on ? 999 : 59);
+            }
+            EXPECT_EQ(dialog.ui.seSec0->maxValue(), 59);
+            EXPECT_EQ(dialog.ui.seMin1->value(), on ? 150 : 59);
+            dialog.ui.seMin2->setValue(1200);
+            QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
+        });
+        const QByteArray bytes = readSettings().value_or(QByteArray());
+        EXPECT_TRUE(bytes.contains(on ? "[Alarm2]\r\nMin=999\r\n" : "[Alarm2]\r\nMin=59\r\n"))
+            << bytes.toStdString();
+        EXPECT_EQ(f.ui.Label1->text(), on ? QStringLiteral("150:00") : QStringLiteral("59:00"));
+        form.reset();
+    }
+}
+
 }  // namespace

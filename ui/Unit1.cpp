@@ -95,6 +95,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     connectMenu(ui.SearchforHelpOn1, &TForm1::SearchforHelpOn1Click);
     connectMenu(ui.Notify1, &TForm1::Notify1Click);
     connectMenu(ui.Remaining1, &TForm1::Remaining1Click);
+    connectMenu(ui.LongCount1, &TForm1::LongCount1Click);
     connectMenu(ui.Exit1, &TForm1::Exit1Click);
 
     guarded([this] { FormCreate(); });
@@ -186,6 +187,8 @@ void TForm1::LoadAlarms() {
         a.SoundFile = settings::readSound(ini, a.SoundFile);
         ui.Notify1->setChecked(settings::readNotify(ini));
         ui.Remaining1->setChecked(settings::readRemaining(ini));
+        a.LongCount = settings::readLongCount(ini);
+        ui.LongCount1->setChecked(a.LongCount);
     }
     a.updateTexts();
     QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
@@ -256,6 +259,8 @@ std::string TForm1::countText() {
         }
     }
     showOvertime(std::nullopt);
+    if (state_.alarms.LongCount)
+        return core::longCounterText(state_.stopwatch.Elapsed, state_.separator);
     return core::counterText(state_.stopwatch.Elapsed, state_.separator);
 }
 
@@ -410,6 +415,18 @@ void TForm1::Remaining1Click() {
     platform::ensureParentFolder(path);
     platform::saveSettings(ini);
     ui.Remaining1->setChecked(on);
+    UpdateCounter();
+}
+
+void TForm1::LongCount1Click() {
+    const bool on = !ui.LongCount1->isChecked();
+    const std::string path = settingsPath();
+    settings::TSettingsFile ini = platform::openSettings(path);
+    settings::writeLongCount(ini, on);
+    platform::ensureParentFolder(path);
+    platform::saveSettings(ini);
+    ui.LongCount1->setChecked(on);
+    state_.alarms.LongCount = on;
     UpdateCounter();
 }
 

@@ -39,6 +39,7 @@ public:
     void SearchforHelpOn1Click();
     void Notify1Click();
     void Remaining1Click();
+    void LongCount1Click();
     void LoadAlarms();
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void RaiseWindow();
@@ -64,6 +65,7 @@ public:
     QString alarmText(int slot) const;
     bool notifyOn() const { return ui.Notify1->isChecked(); }
     bool remainingOn() const { return ui.Remaining1->isChecked(); }
+    bool longCountOn() const { return state_.alarms.LongCount; }
 
     void addWatcher(IStripWatcher* watcher) { watchers_.push_back(watcher); }
     void removeWatcher(IStripWatcher* watcher);
