@@ -78,29 +78,43 @@ std::optional<int> TAlarmSchedule::passedSlot(std::int64_t fromSeconds,
     return slot;
 }
 
+std::optional<int> TAlarmSchedule::passedSlotOnce(std::int64_t fromSeconds,
+                                                  std::int64_t toSeconds) const {
+    std::optional<int> slot;
+    std::int64_t latest = fromSeconds;
+    for (int i = 0; i < kSlots; ++i) {
+        const std::int64_t t = alarmSeconds(Alarms[i]);
+        if (!setSlot(i) || t >= toSeconds || t <= latest) continue;
+        latest = t;
+        slot = i;
+    }
+    return slot;
+}
+
 TickOutcome TAlarmSchedule::tick(DateTime elapsed, Color& barColor) {
     const std::int64_t seconds = shownSeconds(elapsed);
+    if (LongCount) {
+        const std::optional<int> passed = passedSlotOnce(ShownSeconds, seconds);
+        ShownSeconds = seconds;
+        return step(shownSlotAt(seconds), passed, barColor);
+    }
     const std::optional<int> passed = passedSlot(ShownSeconds, seconds);
     ShownSeconds = seconds;
-    return step(counterText(elapsed, ":"), passed, barColor);
+    return step(shownSlot(counterText(elapsed, ":")), passed, barColor);
 }
 
 TickOutcome TAlarmSchedule::tick(const std::string& counterText, Color& barColor) {
-    return step(counterText, std::nullopt, barColor);
+    return step(shownSlot(counterText), std::nullopt, barColor);
 }
 
-TickOutcome TAlarmSchedule::step(const std::string& counterText, std::optional<int> passed,
+TickOutcome TAlarmSchedule::step(std::optional<int> shown, std::optional<int> passed,
                                  Color& barColor) {
     TickOutcome out;
     Bar.Position = Bar.Position < Bar.Maximum ? Bar.Position + 1 : Bar.Maximum;
 
-    for (int i = 0; i < kSlots && AlarmArmed; ++i) {
-        if (AlarmTexts[i] == kOffText || counterText != AlarmTexts[i]) continue;
-        out.fired = i;
-        break;
-    }
+    if (AlarmArmed) out.fired = shown;
     // A slot that the count jumped over fires when none is shown now, which would be later.
-    if (!out.fired && passed && !shownSlot(counterText)) out.fired = passed;
+    if (!out.fired && passed && !shown) out.fired = passed;
     if (out.fired) {
         AlarmArmed = false;
         Flashing = true;
@@ -121,10 +135,20 @@ TickOutcome TAlarmSchedule::step(const std::string& counterText, std::optional<i
     return out;
 }
 
-bool TAlarmSchedule::shownSlot(const std::string& counterText) const {
+std::optional<int> TAlarmSchedule::shownSlot(const std::string& counterText) const {
     for (int i = 0; i < kSlots; ++i)
-        if (AlarmTexts[i] != kOffText && counterText == AlarmTexts[i]) return true;
-    return false;
+        if (AlarmTexts[i] != kOffText && counterText == AlarmTexts[i]) return i;
+    return std::nullopt;
+}
+
+bool TAlarmSchedule::setSlot(int slot) const {
+    return AlarmTexts[slot] != kOffText && alarmSeconds(Alarms[slot]) > 0;
+}
+
+std::optional<int> TAlarmSchedule::shownSlotAt(std::int64_t seconds) const {
+    for (int i = 0; i < kSlots; ++i)
+        if (setSlot(i) && alarmSeconds(Alarms[i]) == seconds) return i;
+    return std::nullopt;
 }
 
 }  // namespace core

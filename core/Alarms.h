@@ -56,6 +56,9 @@ struct TAlarmSchedule {
     TBar Bar;
     // The count, in whole seconds, that the last tick showed.
     std::int64_t ShownSeconds = 0;
+    // The count goes on past the hour: a slot fires once, at its whole time, instead of at its
+    // minutes and seconds in every hour.
+    bool LongCount = false;
 
     // Rebuilds the texts from Alarms; the latch and the flash sequence are left alone.
     void updateTexts();
@@ -95,9 +98,16 @@ struct TAlarmSchedule {
     // one passed last, the lower slot on a tie; none when no slot's time was passed.
     std::optional<int> passedSlot(std::int64_t fromSeconds, std::int64_t toSeconds) const;
 
+    // Under LongCount: the set slot whose whole time lies strictly between the two counts, the
+    // one passed last, the lower slot on a tie.
+    std::optional<int> passedSlotOnce(std::int64_t fromSeconds, std::int64_t toSeconds) const;
+
 private:
-    TickOutcome step(const std::string& counterText, std::optional<int> passed, Color& barColor);
-    bool shownSlot(const std::string& counterText) const;
+    // shown is the first slot whose time the count shows now.
+    TickOutcome step(std::optional<int> shown, std::optional<int> passed, Color& barColor);
+    std::optional<int> shownSlot(const std::string& counterText) const;
+    std::optional<int> shownSlotAt(std::int64_t seconds) const;
+    bool setSlot(int slot) const;
 };
 
 }  // namespace core

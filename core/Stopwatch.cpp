@@ -32,6 +32,17 @@ std::string counterText(DateTime v, std::string_view separator) {
     return text;
 }
 
+std::string longCounterText(DateTime v, std::string_view separator) {
+    const std::int64_t s = shownSeconds(v);
+    if (s < 3600) return counterText(v, separator);
+    std::string text = std::to_string(s / 3600);
+    text += separator;
+    text += twoDigits(s / 60 % 60);
+    text += separator;
+    text += twoDigits(s % 60);
+    return text;
+}
+
 std::int64_t shownSeconds(DateTime v) {
     const double ms = std::fabs(roundHalfEven(v * kMsPerDay));
     // Far beyond any count a run reaches (some 30,000 years), and within 64 bits.

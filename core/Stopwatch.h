@@ -19,6 +19,10 @@ constexpr Color clNavy = 0x800000;
 // span, whole days and hours dropped, leftover milliseconds cut off.
 std::string counterText(DateTime v, std::string_view separator);
 
+// The counter's text when the count goes on past the hour: counterText's below an hour, then
+// "H:MM:SS" with every hour of the count, days included.
+std::string longCounterText(DateTime v, std::string_view separator);
+
 // The whole seconds that the counter text of a span stands for, hours and days included: the
 // same rounding and magnitude as counterText.
 std::int64_t shownSeconds(DateTime v);

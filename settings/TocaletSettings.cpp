@@ -1,5 +1,7 @@
 #include "settings/TocaletSettings.h"
 
+#include <algorithm>
+
 namespace settings {
 
 namespace {
@@ -9,6 +11,7 @@ constexpr char kWindow[] = "Window";
 // a file whose section the program created reads [Window], since Left is written first.
 constexpr char kWindowOptions[] = "window";
 constexpr char kConfig[] = "Config";
+constexpr char kAudience[] = "Audience";
 
 }  // namespace
 
@@ -32,6 +35,44 @@ std::string readSound(const TSettingsFile& file, const std::string& defaultSound
 bool readNotify(const TSettingsFile& file) { return file.ReadBool(kConfig, "Notify", false); }
 
 void writeNotify(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "Notify", on); }
+
+bool readRemaining(const TSettingsFile& file) { return file.ReadBool(kConfig, "Remaining", false); }
+
+void writeRemaining(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "Remaining", on); }
+
+bool readLongCount(const TSettingsFile& file) { return file.ReadBool(kConfig, "LongCount", false); }
+
+void writeLongCount(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "LongCount", on); }
+
+int readBells(const TSettingsFile& file, int slot) {
+    return std::clamp(file.ReadInteger(alarmSection(slot), "Bells", kMinBells), kMinBells,
+                      kMaxBells);
+}
+
+void writeBells(TSettingsFile& file, int slot, int bells) {
+    bells = std::clamp(bells, kMinBells, kMaxBells);
+    if (bells != readBells(file, slot)) file.WriteInteger(alarmSection(slot), "Bells", bells);
+}
+
+TAudienceSettings readAudience(const TSettingsFile& file, const TAudienceSettings& defaults) {
+    TAudienceSettings a;
+    a.Left = file.ReadInteger(kAudience, "Left", defaults.Left);
+    a.Top = file.ReadInteger(kAudience, "Top", defaults.Top);
+    a.Width = file.ReadInteger(kAudience, "Width", defaults.Width);
+    a.Height = file.ReadInteger(kAudience, "Height", defaults.Height);
+    a.Screen = file.ReadString(kAudience, "Screen", defaults.Screen);
+    a.FullScreen = file.ReadBool(kAudience, "FullScreen", defaults.FullScreen);
+    return a;
+}
+
+void writeAudience(TSettingsFile& file, const TAudienceSettings& audience) {
+    file.WriteInteger(kAudience, "Left", audience.Left);
+    file.WriteInteger(kAudience, "Top", audience.Top);
+    file.WriteInteger(kAudience, "Width", audience.Width);
+    file.WriteInteger(kAudience, "Height", audience.Height);
+    file.WriteString(kAudience, "Screen", audience.Screen);
+    file.WriteBool(kAudience, "FullScreen", audience.FullScreen);
+}
 
 void writeOptions(TSettingsFile& file, const TAlarms& alarms, const std::string& sound) {
     for (int n = 0; n < core::kSlots; ++n) {

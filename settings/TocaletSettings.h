@@ -34,6 +34,41 @@ bool readNotify(const TSettingsFile& file);
 // Written only when the user sets it, so that a file never set keeps its bytes.
 void writeNotify(TSettingsFile& file, bool on);
 
+// [Config] Remaining: whether the counter and the title show the time left until the last set
+// alarm, then the time over it; off in a file without it. Written only when the user sets it.
+bool readRemaining(const TSettingsFile& file);
+void writeRemaining(TSettingsFile& file, bool on);
+
+// [Config] LongCount: whether the count goes on past an hour instead of wrapping; off in a file
+// without it. Written only when the user sets it.
+bool readLongCount(const TSettingsFile& file);
+void writeLongCount(TSettingsFile& file, bool on);
+
+constexpr int kMinBells = 1;
+constexpr int kMaxBells = 3;
+
+// [AlarmN] Bells: how many times a ringing slot plays its sound, 1 in a file without it and
+// clamped to 1..3 from whatever a hand-edited file holds.
+int readBells(const TSettingsFile& file, int slot);
+// Writes the key only for a slot whose count differs from what the file reads as, so a file
+// never set keeps its bytes.
+void writeBells(TSettingsFile& file, int slot, int bells);
+
+// The audience display's stored place, size, screen and full-screen state, in [Audience].
+struct TAudienceSettings {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 400;
+    std::int32_t Height = 200;
+    std::string Screen;  // the screen's name, empty for the primary one
+    bool FullScreen = false;
+};
+
+// Each key defaults to defaults' value; a file without the section reads as defaults.
+TAudienceSettings readAudience(const TSettingsFile& file, const TAudienceSettings& defaults);
+// Written once the display has been shown and closed, never before.
+void writeAudience(TSettingsFile& file, const TAudienceSettings& audience);
+
 // What the options dialog's OK writes: [Alarm0] to [Alarm3] with Min, Sec and Chk, then
 // [Config] Sound. A sound that holds a line break throws SettingsError (see WriteString), so
 // the caller saves nothing.

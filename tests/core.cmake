@@ -9,3 +9,7 @@ gtest_discover_tests(test_TimeSeparator)
 add_executable(test_Alarms test_Alarms.cpp)
 target_link_libraries(test_Alarms PRIVATE core GTest::gtest_main)
 gtest_discover_tests(test_Alarms)
+
+add_executable(test_Remaining test_Remaining.cpp)
+target_link_libraries(test_Remaining PRIVATE core GTest::gtest_main)
+gtest_discover_tests(test_Remaining)

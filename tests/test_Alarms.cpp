@@ -320,4 +320,50 @@ TEST(ShownSeconds, FollowsTheCounterText) {
     EXPECT_EQ(core::shownSeconds(std::nan("")), core::shownSeconds(1e300));
 }
 
+TEST(AlarmSchedule, TheLongCountFiresEachSlotOnceAtItsWholeTime) {
+    // Two hours and a half of ticks on time: the slots' firings as (second, slot).
+    auto firings = [](core::TAlarmSchedule s, bool longCount) {
+        s.LongCount = longCount;
+        core::Color color = core::clNavy;
+        std::vector<std::pair<int, int>> out;
+        for (int tick = 1; tick <= 2 * 9000; ++tick) {
+            const auto o = s.tick(tick * 0.5 / 86'400, color);
+            if (o.fired) out.emplace_back(tick / 2, *o.fired);
+        }
+        return out;
+    };
+    using F = std::vector<std::pair<int, int>>;
+    const auto mixed = schedule({{5, 0}, {75, 0}, {0, 70}, {120, 30}});
+    EXPECT_EQ(firings(mixed, false), (F{{300, 0}, {3900, 0}, {7500, 0}}))
+        << "a slot past the hour never shows in the hour";
+    EXPECT_EQ(firings(mixed, true), (F{{70, 2}, {300, 0}, {4500, 1}, {7230, 3}}));
+    const auto ring = schedule({{59, 59}});
+    EXPECT_EQ(firings(ring, false), (F{{3599, 0}, {7199, 0}}));
+    EXPECT_EQ(firings(ring, true), (F{{3599, 0}}));
+}
+
+TEST(AlarmSchedule, UnderTheLongCountAJumpOverASlotsTimeFiresItOnce) {
+    struct Case {
+        const char* name;
+        core::TAlarmSchedule s;
+        std::initializer_list<double> seconds;
+        std::vector<int> fired;
+    };
+    const Case cases[] = {
+        {"over a time past the hour", schedule({{75, 0}}), {4490.0, 4510.0, 4510.5}, {-1, 0, -1}},
+        {"over two times the later", schedule({{61, 0}, {62, 0}}), {3000.0, 4000.0}, {-1, 1}},
+        {"a time shown now wins", schedule({{61, 0}, {62, 0}}), {3000.0, 3720.2}, {-1, 1}},
+        {"not again an hour later", schedule({{0, 5}}), {3.0, 9.0, 3609.0}, {-1, 0, -1}},
+        {"zero and negative times are no alarms",
+         schedule({{0, 0}, {-1, 0}, {0, -30}}),
+         {1.0, 9000.0},
+         {-1, -1}},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        c.s.LongCount = true;
+        EXPECT_EQ(firingsAt(c.s, c.seconds), c.fired);
+    }
+}
+
 }  // namespace

@@ -503,7 +503,8 @@ TEST(RemoteControl, UnknownOptionsSayWhatIsWrongAndHelpListsTheOptions) {
         int exitCode;
         const char* says;
     } cases[] = {
-        {"unknown option", {"--strat"}, 2, "Unknown option 'strat'"},
+        // Qt words this one, in the language of its catalogue when that is installed.
+        {"unknown option", {"--strat"}, 2, "'strat'"},
         {"stray argument", {"start"}, 2, "unexpected argument 'start'"},
         {"two at once", {"--start", "--reset"}, 2, "one option at a time"},
     };

@@ -362,4 +362,79 @@ TEST(TocaletSettings, AWindowWriteKeepsAHandWrittenHeaderAndTheColour) {
               "StayOnTop=0\r\npumBsNone=0\r\n\r\n");
 }
 
+TEST(TocaletSettings, TheRoomOptionsReadAsOffAndOneBellFromAFileWithoutThem) {
+    const TSettingsFile none = load("[Alarm0]\r\nMin=5\r\n[Config]\r\nSound=a.wav\r\n");
+    EXPECT_FALSE(settings::readRemaining(none));
+    EXPECT_FALSE(settings::readLongCount(none));
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(settings::readBells(none, n), 1);
+    const settings::TAudienceSettings held{
+        .Left = 1, .Top = 2, .Width = 3, .Height = 4, .Screen = "", .FullScreen = false};
+    const settings::TAudienceSettings a = settings::readAudience(none, held);
+    EXPECT_EQ(a.Left, 1);
+    EXPECT_EQ(a.Height, 4);
+    EXPECT_EQ(a.Screen, "");
+    EXPECT_FALSE(a.FullScreen);
+
+    const TSettingsFile set = load(
+        "[config]\r\nremaining=1\r\nLongCount=1\r\n[Audience]\r\nLeft=-1920\r\nTop=10\r\n"
+        "Width=800\r\nHeight=450\r\nScreen=HDMI-1\r\nFullScreen=1\r\n");
+    EXPECT_TRUE(settings::readRemaining(set));
+    EXPECT_TRUE(settings::readLongCount(set));
+    const settings::TAudienceSettings b = settings::readAudience(set, held);
+    EXPECT_EQ(b.Left, -1920);
+    EXPECT_EQ(b.Top, 10);
+    EXPECT_EQ(b.Width, 800);
+    EXPECT_EQ(b.Height, 450);
+    EXPECT_EQ(b.Screen, "HDMI-1");
+    EXPECT_TRUE(b.FullScreen);
+}
+
+TEST(TocaletSettings, BellsAreClampedToOneToThreeFromHostileValues) {
+    const struct {
+        const char* value;
+        int bells;
+    } cases[] = {{"1", 1},           {"2", 2},  {"3", 3},  {"0", 1},           {"-1", 1},
+                 {"4", 3},           {"99", 3}, {"", 1},   {"two", 1},         {"$7FFFFFFF", 3},
+                 {"-2147483648", 1}, {"$2", 2}, {" 3", 3}, {"99999999999", 1}, {"2.5", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const TSettingsFile file = load(std::string("[Alarm2]\r\nBells=") + c.value + "\r\n");
+        EXPECT_EQ(settings::readBells(file, 2), c.bells);
+        EXPECT_EQ(settings::readBells(file, 1), 1);
+    }
+}
+
+TEST(TocaletSettings, OnlyTheRoomKeysThatWereSetAppearAndStayWhenClearedAgain) {
+    const std::string before =
+        "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Config]\r\nSound=chimes.wav\r\n\r\n";
+    TSettingsFile file = load(before);
+    // A bell count the file already reads as is no change.
+    for (int n = 0; n < 4; ++n) settings::writeBells(file, n, 1);
+    settings::writeBells(file, 0, 0);
+    EXPECT_EQ(file.serialize(), before);
+
+    settings::writeRemaining(file, true);
+    settings::writeBells(file, 1, 3);
+    settings::writeRemaining(file, false);
+    settings::writeBells(file, 1, 1);
+    EXPECT_EQ(file.serialize(),
+              "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=0\r\n"
+              "Bells=1\r\n\r\n[Config]\r\nSound=chimes.wav\r\nRemaining=0\r\n\r\n");
+
+    settings::writeLongCount(file, true);
+    settings::writeAudience(
+        file,
+        {.Left = 5, .Top = 6, .Width = 700, .Height = 300, .Screen = "DP-2", .FullScreen = true});
+    EXPECT_EQ(file.serialize(),
+              "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=0\r\n"
+              "Bells=1\r\n\r\n[Config]\r\nSound=chimes.wav\r\nRemaining=0\r\nLongCount=1\r\n\r\n"
+              "[Audience]\r\nLeft=5\r\nTop=6\r\nWidth=700\r\nHeight=300\r\nScreen=DP-2\r\n"
+              "FullScreen=1\r\n\r\n");
+    // The options' OK rewrites its own keys and leaves the others where they are.
+    settings::writeOptions(file, settings::kNoAlarms, "chimes.wav");
+    EXPECT_NE(file.serialize().find("Chk=0\r\nBells=1\r\n"), std::string::npos);
+    EXPECT_TRUE(settings::readLongCount(file));
+}
+
 }  // namespace

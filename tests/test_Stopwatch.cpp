@@ -82,4 +82,27 @@ TEST(TStopwatch, StartStopResumeAndReset) {
     EXPECT_EQ(sw.BarColor, core::clNavy);
 }
 
+TEST(LongCounterText, GoesOnPastTheHour) {
+    const struct {
+        double seconds;
+        const char* separator;
+        const char* text;
+    } cases[] = {
+        {0.0, ":", "00:00"},         {3599.999, ":", "59:59"},
+        {3599.9996, ":", "1:00:00"},  // rounded to the millisecond, as the counter is
+        {3600.0, ":", "1:00:00"},    {3723.0, ":", "1:02:03"},
+        {36000.0, ":", "10:00:00"},  {25 * 3600.0 + 7.0, ":", "25:00:07"},  // days are hours too
+        {3723.0, ".", "1.02.03"},    {59.0, ".", "00.59"},
+        {3723.0, "", "10203"},       {-3723.0, ":", "1:02:03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(core::longCounterText(seconds(c.seconds), c.separator), c.text);
+        if (c.seconds < 3599.9995 && c.seconds > -3599.9995) {
+            EXPECT_EQ(core::longCounterText(seconds(c.seconds), c.separator),
+                      core::counterText(seconds(c.seconds), c.separator));
+        }
+    }
+}
+
 }  // namespace

@@ -222,9 +222,14 @@ TEST_F(MainMenu, HoldsEveryItemInOrder) {
     EXPECT_FALSE(f.ui.pumBsNone->isChecked());
     QStringList extensions;
     for (QAction* a : f.ui.Extend1->actions()) extensions << a->text();
-    EXPECT_EQ(extensions, QStringList{"通知を表示(&N)"});
+    EXPECT_EQ(extensions,
+              (QStringList{"通知を表示(&N)", "残り時間表示(&R)", "1時間以上を数える(&L)"}));
+    EXPECT_TRUE(f.ui.LongCount1->isCheckable());
+    EXPECT_FALSE(f.ui.LongCount1->isChecked());
     EXPECT_TRUE(f.ui.Notify1->isCheckable());
     EXPECT_FALSE(f.ui.Notify1->isChecked());
+    EXPECT_TRUE(f.ui.Remaining1->isCheckable());
+    EXPECT_FALSE(f.ui.Remaining1->isChecked());
 }
 
 TEST_F(MainMenu, RightClickAnywhereOpensIt) {

@@ -168,4 +168,160 @@ TEST_F(NotifySetting, TheMenuItemWritesItAtOnceAndTheFileIsReadAtStartAndAtOk) {
     }
 }
 
+// The remaining-time option changes what the counter and the title say, never when anything
+// fires: the same ticks are run with the option off and on.
+using RemainingTime = Options;
+
+TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCountUpDoes) {
+    const QByteArray seed(
+        "[Alarm0]\r\nMin=0\r\nSec=5\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=0\r\nSec=10\r\nChk=1\r\n\r\n");
+    struct Seen {
+        QStringList titles;
+        std::vector<std::pair<int, int>> firings;  // tick, bar colour
+        QList<QColor> colours;
+    };
+    auto run = [&](bool remaining) {
+        writeSettings(seed);
+        state = ui::TProgramState{};
+        sound.played.clear();
+        auto& f = create();
+        if (remaining) f.ui.Remaining1->trigger();
+        Seen seen;
+        seen.titles << f.windowTitle();
+        QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+        for (int tick = 1; tick <= 30; ++tick) {
+            const core::Color before = f.barColor();
+            tickAfter(500);
+            if (f.barColor() != before) seen.firings.emplace_back(tick, int(f.barColor()));
+            if (tick % 2 == 0) {
+                seen.titles << f.windowTitle();
+                seen.colours << f.ui.laCounter->palette().color(QPalette::WindowText);
+            }
+        }
+        seen.firings.emplace_back(-1, int(sound.played.size()));
+        QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);  // the timer outlives the window
+        form.reset();
+        return seen;
+    };
+    const Seen up = run(false);
+    const Seen left = run(true);
+    EXPECT_EQ(left.firings, up.firings);
+    ASSERT_EQ(up.firings.size(), 3u);
+    EXPECT_EQ(up.titles.mid(0, 3),
+              (QStringList{"00:00 - Tocalet", "00:01 - Tocalet", "00:02 - Tocalet"}));
+    EXPECT_EQ(left.titles.mid(0, 3),
+              (QStringList{"00:10 - Tocalet", "00:09 - Tocalet", "00:08 - Tocalet"}));
+    EXPECT_EQ(left.titles.mid(10, 3),
+              (QStringList{"00:00 - Tocalet", "+00:01 - Tocalet", "+00:02 - Tocalet"}));
+    EXPECT_EQ(left.titles.back(), QStringLiteral("+00:05 - Tocalet"));
+    // Before the last alarm the counter has the window's colour, flash included, as without
+    // the option; from the first second over it, slot 1's lime.
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(left.colours[i], i < 10 ? up.colours[i] : QColor(0, 255, 0));
+    }
+    EXPECT_EQ(readSettings().value_or(QByteArray()), seed + "[Config]\r\nRemaining=1\r\n\r\n");
+}
+
+TEST_F(RemainingTime, FollowsTheOptionsAndFallsBackOnTheCountWithNoAlarmSet) {
+    writeSettings("[Config]\r\nRemaining=1\r\n\r\n");
+    auto& f = create();
+    EXPECT_TRUE(f.remainingOn());
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:00"));
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    for (int i = 0; i < 6; ++i) tickAfter(500);
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
+    openOptions(f, [](ui::TForm2& dialog) {
+        dialog.ui.seMin2->setValue(1);
+        QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:57"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("00:57 - Tocalet"));
+    // Turned off again, the count-up is back at once, and the key stays in the file as set.
+    f.ui.Remaining1->trigger();
+    EXPECT_FALSE(f.remainingOn());
+    EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
+    EXPECT_TRUE(readSettings().value_or(QByteArray()).contains("[Config]\r\nRemaining=0\r\n"));
+}
+
+// Counting past the hour: the counter, the title, the options' minute fields, and the firing.
+using LongCount = Options;
+
+TEST_F(LongCount, TheCounterGoesPastTheHourAndASlotPastItFiresOnce) {
+    // Ticks at whole half seconds of a clock read afresh each time: two hours of small steps
+    // added up would drift.
+    clock.setSeconds(0);
+    int ticks = 0;
+    auto tickTo = [&](int tick) {
+        for (; ticks < tick; ++ticks) {
+            clock.setSeconds((ticks + 1) * 0.5);
+            timer.fire();
+        }
+    };
+    const QByteArray seed("[Alarm0]\r\nMin=61\r\nSec=0\r\nChk=1\r\n\r\n");
+    writeSettings(seed);
+    auto& f = create();
+    EXPECT_FALSE(f.longCountOn());
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    tickTo(7200);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("00:00 - Tocalet")) << "wraps as before";
+    tickTo(7320);
+    EXPECT_EQ(f.barColor(), core::clNavy) << "61:00 is never shown in the hour";
+    EXPECT_EQ(readSettings(), seed);
+
+    f.ui.LongCount1->trigger();
+    EXPECT_TRUE(f.longCountOn());
+    EXPECT_EQ(readSettings(), seed + "[Config]\r\nLongCount=1\r\n\r\n");
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("1:01:00 - Tocalet"));
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    form.reset();
+
+    // From the start with the option: 61:00 fires once, at 1:01:00.
+    state = ui::TProgramState{};
+    clock.setSeconds(0);
+    ticks = 0;
+    auto& g = create();
+    EXPECT_TRUE(g.longCountOn());
+    QTest::mouseClick(g.ui.ButtonStart, Qt::LeftButton);
+    std::vector<int> fired;
+    while (ticks < 2 * 7400) {
+        const core::Color before = g.barColor();
+        tickTo(ticks + 1);
+        if (g.barColor() != before) fired.push_back(ticks);
+    }
+    EXPECT_EQ(fired, std::vector<int>{2 * 3660});
+    EXPECT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(g.windowTitle(), QStringLiteral("2:03:20 - Tocalet"));
+    separator = ".";
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&g, &change);
+    EXPECT_EQ(g.counterText(), QStringLiteral("2.03.20"));
+}
+
+TEST_F(LongCount, TheMinuteFieldsTakeUpTo999OnlyUnderTheOption) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        writeSettings(on ? "[Alarm1]\r\nMin=150\r\n[Config]\r\nLongCount=1\r\n"
+                         : "[Alarm1]\r\nMin=150\r\n");
+        state = ui::TProgramState{};
+        auto& f = create();
+        openOptions(f, [&](ui::TForm2& dialog) {
+            for (ui::TSpinEdit* min :
+                 {dialog.ui.seMin0, dialog.ui.seMin1, dialog.ui.seMin2, dialog.ui.seMin3}) {
+                EXPECT_EQ(min->minValue(), 0);
+                EXPECT_EQ(min->maxValue(), on ? 999 : 59);
+            }
+            EXPECT_EQ(dialog.ui.seSec0->maxValue(), 59);
+            EXPECT_EQ(dialog.ui.seMin1->value(), on ? 150 : 59);
+            dialog.ui.seMin2->setValue(1200);
+            QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
+        });
+        const QByteArray bytes = readSettings().value_or(QByteArray());
+        EXPECT_TRUE(bytes.contains(on ? "[Alarm2]\r\nMin=999\r\n" : "[Alarm2]\r\nMin=59\r\n"))
+            << bytes.toStdString();
+        EXPECT_EQ(f.ui.Label1->text(), on ? QStringLiteral("150:00") : QStringLiteral("59:00"));
+        form.reset();
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/MarkLayout.h"
+#include "core/Remaining.h"
 #include "platform/SettingsLocation.h"
 #include "platform/SettingsStorage.h"
 #include "settings/TocaletSettings.h"
@@ -89,6 +90,8 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     connectMenu(ui.Contents1, &TForm1::Contents1Click);
     connectMenu(ui.SearchforHelpOn1, &TForm1::SearchforHelpOn1Click);
     connectMenu(ui.Notify1, &TForm1::Notify1Click);
+    connectMenu(ui.Remaining1, &TForm1::Remaining1Click);
+    connectMenu(ui.LongCount1, &TForm1::LongCount1Click);
     connectMenu(ui.Exit1, &TForm1::Exit1Click);
 
     guarded([this] { FormCreate(); });
@@ -179,6 +182,9 @@ void TForm1::LoadAlarms() {
         a.Alarms = settings::readAlarms(ini, a.Alarms);
         a.SoundFile = settings::readSound(ini, a.SoundFile);
         ui.Notify1->setChecked(settings::readNotify(ini));
+        ui.Remaining1->setChecked(settings::readRemaining(ini));
+        a.LongCount = settings::readLongCount(ini);
+        ui.LongCount1->setChecked(a.LongCount);
     }
     a.updateTexts();
     QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
@@ -242,14 +248,42 @@ void TForm1::FormResize() {
 }
 
 void TForm1::UpdateCounter() {
-    const QString t =
-        QString::fromStdString(core::counterText(state_.stopwatch.Elapsed, state_.separator));
+    const QString t = QString::fromStdString(countText());
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
     if (!ui.laCounter->setCount(t)) return;
     const QString caption = t + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);
     tellWatchers([](IStripWatcher& w) { w.countShown(); });
+}
+
+std::string TForm1::countText() {
+    if (ui.Remaining1->isChecked()) {
+        if (const auto target = core::remainingTarget(state_.alarms)) {
+            core::TRemainingText r = core::remainingText(
+                core::shownSeconds(state_.stopwatch.Elapsed), target->seconds, state_.separator);
+            showOvertime(r.over ? std::optional<int>(target->slot) : std::nullopt);
+            return std::move(r.text);
+        }
+    }
+    showOvertime(std::nullopt);
+    if (state_.alarms.LongCount)
+        return core::longCounterText(state_.stopwatch.Elapsed, state_.separator);
+    return core::counterText(state_.stopwatch.Elapsed, state_.separator);
+}
+
+void TForm1::showOvertime(std::optional<int> slot) {
+    if (slot == overtimeSlot_) return;
+    overtimeSlot_ = slot;
+    if (!slot) {
+        // Back to the window's palette, flash included.
+        ui.laCounter->setPalette(QPalette());
+        return;
+    }
+    // Only the text's colour is its own: the background still comes from the window.
+    QPalette p;
+    p.setColor(QPalette::WindowText, bgrColor(core::kSlotColors[*slot]));
+    ui.laCounter->setPalette(p);
 }
 
 void TForm1::showBar() {
@@ -342,6 +376,8 @@ void TForm1::OptionClick() {
     }
     if (result != TForm2::mrOk) return;
     LoadAlarms();
+    // New alarms move the time that remains.
+    UpdateCounter();
     FormResize();
     repaint();
 }
@@ -376,6 +412,30 @@ void TForm1::Notify1Click() {
     platform::ensureParentFolder(path);
     platform::saveSettings(ini);
     ui.Notify1->setChecked(on);
+}
+
+void TForm1::Remaining1Click() {
+    // As for the notifications: the key is written here alone.
+    const bool on = !ui.Remaining1->isChecked();
+    const std::string path = settingsPath();
+    settings::TSettingsFile ini = platform::openSettings(path);
+    settings::writeRemaining(ini, on);
+    platform::ensureParentFolder(path);
+    platform::saveSettings(ini);
+    ui.Remaining1->setChecked(on);
+    UpdateCounter();
+}
+
+void TForm1::LongCount1Click() {
+    const bool on = !ui.LongCount1->isChecked();
+    const std::string path = settingsPath();
+    settings::TSettingsFile ini = platform::openSettings(path);
+    settings::writeLongCount(ini, on);
+    platform::ensureParentFolder(path);
+    platform::saveSettings(ini);
+    ui.LongCount1->setChecked(on);
+    state_.alarms.LongCount = on;
+    UpdateCounter();
 }
 
 void TForm1::RaiseWindow() {

@@ -38,6 +38,8 @@ public:
     void Contents1Click();
     void SearchforHelpOn1Click();
     void Notify1Click();
+    void Remaining1Click();
+    void LongCount1Click();
     void LoadAlarms();
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void RaiseWindow();
@@ -66,6 +68,8 @@ public:
     int lastAlarm() const { return lastAlarm_; }
     QString alarmText(int slot) const;
     bool notifyOn() const { return ui.Notify1->isChecked(); }
+    bool remainingOn() const { return ui.Remaining1->isChecked(); }
+    bool longCountOn() const { return state_.alarms.LongCount; }
 
     void addWatcher(IStripWatcher* watcher) { watchers_.push_back(watcher); }
     void removeWatcher(IStripWatcher* watcher);
@@ -82,6 +86,10 @@ protected:
 
 private:
     void UpdateCounter();
+    // The counter's text: the count, or under the remaining-time option the time left or over.
+    std::string countText();
+    // The counter in the target alarm's colour while it shows overtime, else in the window's.
+    void showOvertime(std::optional<int> slot);
     void ApplyWindowStyle();
     // The outer place and width on the nearest screen for a stored place from which the window
     // would not show; nothing for a place from which it shows.
@@ -104,6 +112,7 @@ private:
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
     int lastAlarm_ = -1;
+    std::optional<int> overtimeSlot_;
     std::vector<IStripWatcher*> watchers_;
     bool textsMeasured_ = false;
 };

@@ -20,6 +20,7 @@ namespace ui {
 namespace {
 
 constexpr std::uint32_t kOptionsTopic = 9;
+constexpr int kLongCountMaxMinutes = 999;
 void sendHelp(const TServices& services, THelpCommand command, std::uint32_t data) {
     if (!services.help) return;
     services.help->HelpFile = platform::helpFilePathFor(services.exePath);
@@ -91,6 +92,8 @@ void TForm2::FormCreate() {
         settings::kNoAlarms);
     const auto fields = rows();
     for (int n = 0; n < core::kSlots; ++n) {
+        // Past the hour, a slot's minutes go beyond 59.
+        if (state_.alarms.LongCount) fields[n].min->setMaxValue(kLongCountMaxMinutes);
         fields[n].min->setValue(read[n].Min);
         fields[n].sec->setValue(read[n].Sec);
         if (read[n].Chk) fields[n].chk->setChecked(true);
