@@ -73,7 +73,7 @@ public:
         QTimer::singleShot(kSettleMs, this,
                            [this, generation] { link_->tell(generation, Answer::Settled); });
         QTimer::singleShot(loadingLimitMs(file), this, [this, generation] {
-            if (current_ == generation && effect_->isLoading())
+            if (current_ == generation && effect_ && effect_->isLoading())
                 link_->tell(generation, Answer::Failed);
         });
     }
