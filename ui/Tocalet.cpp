@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
 
     // Qt takes its own arguments out first.
     ui::TApplication app(argc, argv);
-    platform::installQtTranslations();
+    // The command line's messages are English, like its help: read before Qt speaks Japanese.
     const ui::TCommand command = ui::readCommandLine(QCoreApplication::arguments());
+    platform::installQtTranslations();
     if (command != ui::TCommand::None && platform::callRunningCopy(ui::busMethod(command)))
         return 0;
     platform::TTermSignals endRequests;
