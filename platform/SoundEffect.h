@@ -17,6 +17,8 @@ public:
     virtual void play(const QString& file) = 0;
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // Still reading the file last given to play().
+    virtual bool isLoading() const = 0;
     // Called, on the effect's thread, when the file last given to play() cannot be played.
     std::function<void()> onError;
 };

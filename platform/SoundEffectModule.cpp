@@ -28,6 +28,7 @@ public:
 
     void stop() override { effect_.stop(); }
     bool isPlaying() const override { return effect_.isPlaying(); }
+    bool isLoading() const override { return effect_.status() == QSoundEffect::Loading; }
 
 private:
     QSoundEffect effect_;

@@ -38,6 +38,11 @@ std::uint32_t le16(const char* p) {
 
 std::uint32_t le32(const char* p) { return le16(p) | le16(p + 2) << 16; }
 
+// Qt's decoder skips a chunk it does not know, header included, in reads of at most 16 KB from
+// a stream that has already delivered the whole file; of a larger one it waits for the rest for
+// ever.
+constexpr std::uint64_t kMaxSkippedChunkBytes = 16384;
+
 // What Qt Multimedia 6.4 plays in full through PulseAudio. At 20 frames a second or fewer it
 // divides by zero and kills the process; a rate it reads as negative, or 32 channels or more, is
 // silence without an error. It sends 24-bit samples out as 16-bit, and of a stream of more than
@@ -126,6 +131,8 @@ bool isRiffWave(const std::string& path) {
         } else if (id == "data") {
             return frameBytes != 0 && size != 0 && size % frameBytes == 0 &&
                    body + size <= fileSize;
+        } else if (header.size() + size > kMaxSkippedChunkBytes) {
+            return false;
         }
         if (size % 2 != 0) return false;
         offset = body + size;

@@ -30,10 +30,11 @@ std::string resolveSoundFile(const std::string& name, const SoundFolders& folder
 // True when path is a regular file that the sound effect can load without stalling and play: a
 // RIFF WAVE with a "fmt " chunk for PCM (format 1) of 8, 16, 24 or 32 bits, 1 to 8 channels and
 // 8 000 to 384 000 frames a second (at most 3 072 000 bytes a second as played, 24-bit going out
-// as 16-bit), followed by a non-empty "data" chunk of whole frames that the file holds in full.
-// The decoder waits forever for data that a short file lacks and does not skip the pad byte
-// after an odd-sized chunk; it refuses IEEE float; other rates, channel counts and sizes crash
-// the process or play silence. All of these are refused here.
+// as 16-bit), followed by a non-empty "data" chunk of whole frames that the file holds in full,
+// with no other chunk of more than 16 KB (its 8-byte header included) before it. The decoder
+// waits forever for data that a short file lacks and on a larger chunk that it has to skip; it
+// does not skip the pad byte after an odd-sized chunk; it refuses IEEE float; other rates, channel
+// counts and sizes crash the process or play silence. All of these are refused here.
 bool isRiffWave(const std::string& path);
 
 // Where browsing for a sound starts: soundDir while a folder is known, else the system's sounds

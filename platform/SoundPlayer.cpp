@@ -72,6 +72,10 @@ public:
         // when the server hangs: only a thread still running a moment later has really started.
         QTimer::singleShot(kSettleMs, this,
                            [this, generation] { link_->tell(generation, Answer::Settled); });
+        QTimer::singleShot(loadingLimitMs(file), this, [this, generation] {
+            if (current_ == generation && effect_ && effect_->isLoading())
+                link_->tell(generation, Answer::Failed);
+        });
     }
 
     void stop() {
@@ -87,6 +91,16 @@ public:
 
 private:
     static constexpr int kSettleMs = 300;
+
+    static int loadingLimitMs(const std::string& file) {
+        std::error_code error;
+        // Past 4 GB a file holds nothing the effect plays: the data it has ends before.
+        const std::uintmax_t bytes =
+            std::min<std::uintmax_t>(std::filesystem::file_size(file, error), 0xFFFF'FFFF);
+        const std::uintmax_t megabytes = error ? 0 : bytes / 1'000'000;
+        return SoundPlayer::kLoadingLimitMs +
+               static_cast<int>(megabytes) * SoundPlayer::kLoadingMsPerMegabyte;
+    }
 
     SoundEffectFactory factory_;
     std::shared_ptr<SoundLink> link_;

@@ -20,8 +20,8 @@ struct SoundLink;
 // Plays sounds through Qt Multimedia (loaded at the first sound) with one sound effect, so that a
 // newer play cuts off the sound still playing. A name that cannot be found, or a file that is not a
 // WAVE the effect can play, plays the program's own default.wav instead (looked for like a bare
-// name); a file that the effect fails to load does the same, once. Without default.wav, or
-// without a sound server, the application beeps.
+// name); a file that the effect fails to load, or is still loading kLoadingLimitMs after the play,
+// does the same, once. Without default.wav, or without a sound server, the application beeps.
 //
 // The effect lives on a thread of its own, since every call into a sound server that has stopped
 // answering blocks: a play that has not got going within kStartTimeoutMs beeps instead, and so
@@ -32,6 +32,12 @@ struct SoundLink;
 class SoundPlayer final : public ISoundPlayer {
 public:
     static constexpr int kStartTimeoutMs = 2000;
+    // An effect still loading kLoadingLimitMs after a play was asked for, plus
+    // kLoadingMsPerMegabyte for every million bytes of the file, counts as one that failed to load:
+    // Qt's decoder stalls without an error on some files that pass the header check. Qt loads the
+    // whole file before it plays; the allowance is for a slow disk on a busy machine.
+    static constexpr int kLoadingLimitMs = 5000;
+    static constexpr int kLoadingMsPerMegabyte = 50;
     static constexpr int kExitTimeoutMs = 2000;
 
     explicit SoundPlayer(const std::string& exePath);

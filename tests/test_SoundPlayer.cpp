@@ -194,6 +194,35 @@ QByteArray waveQtMisreads() {
     return "RIFF" + le32(body.size()) + body;
 }
 
+QByteArray squareWave8000() {
+    QByteArray samples;
+    for (int i = 0; i < 8000; ++i) samples += static_cast<char>((i / 20) % 2 ? 0xC0 : 0x40);
+    return samples;
+}
+
+// A valid 8-bit WAVE of one second of a square wave, with a chunk of extra bytes of the given
+// id between its format and its data. Qt's decoder skips a chunk of up to 16 KB; on a larger one
+// it stays loading for ever, without an error.
+QByteArray waveWithChunkBeforeData(const char* id, int extraBytes) {
+    const QByteArray fmt = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8);
+    const QByteArray samples = squareWave8000();
+    const QByteArray body = "WAVEfmt " + le32(fmt.size()) + fmt + id + le32(extraBytes) +
+                            QByteArray(extraBytes, 'x') + "data" + le32(samples.size()) + samples;
+    return "RIFF" + le32(body.size()) + body;
+}
+
+// Like waveQtMisreads(), but what Qt reads as a chunk after the first 16 KB of the format chunk
+// is a 20 000-byte one inside it, on which Qt's decoder stays loading for ever. The header check
+// sees a long format chunk and the data after it.
+QByteArray waveQtStallsOn() {
+    const QByteArray fmt = le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8) +
+                           QByteArray(16384, '\0') + "JUNK" + le32(20000) + QByteArray(20000, 'x');
+    const QByteArray samples = squareWave8000();
+    const QByteArray body =
+        "WAVEfmt " + le32(fmt.size()) + fmt + "data" + le32(samples.size()) + samples;
+    return "RIFF" + le32(body.size()) + body;
+}
+
 void copyTo(const std::string& from, const std::string& to) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
@@ -233,6 +262,43 @@ TEST_F(SoundPlayerRecording, FallsBackToTheDefaultSound) {
         EXPECT_LT(span, 0.45);
         EXPECT_GT(rmsAfterOnset(rec, 0.17, 0.06), kLoud) << "the second beep";
     }
+}
+
+TEST_F(SoundPlayerRecording, AChunkTooLargeForQtToSkipPlaysTheDefault) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"a 16 000-byte LIST chunk, which Qt skips", waveWithChunkBeforeData("LIST", 16000), true},
+        {"a 17 000-byte LIST chunk", waveWithChunkBeforeData("LIST", 17000), false},
+        {"a 64 KB JUNK chunk", waveWithChunkBeforeData("JUNK", 65536), false},
+    };
+    const std::string fallback = besideExe("default.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        played_.clear();
+        const std::string sound = writeFile("large-chunk.wav", c.bytes).toStdString();
+        const QString rec = record([&] { player_.play(sound); }, 1500);
+
+        EXPECT_GT(soxStat(rec, {}, "RMS     amplitude"), kLoud) << "not silence";
+        const double span = loudSpan(rec);
+        if (c.plays) {
+            EXPECT_EQ(played_, Played{sound});
+            EXPECT_GT(span, 0.6) << "its own second of sound";
+            continue;
+        }
+        EXPECT_EQ(played_, Played{fallback});
+        EXPECT_GT(span, 0.2) << "the beeps of the default sound";
+        EXPECT_LT(span, 0.45);
+        EXPECT_GT(rmsAfterOnset(rec, 0.17, 0.06), kLoud) << "the second beep";
+    }
+    // A file that Qt had left loading would have hung this change of sound.
+    played_.clear();
+    const QString rec = record([&] { player_.play("chimes.wav"); }, 2200);
+    EXPECT_EQ(played_, Played{besideExe("chimes.wav")});
+    EXPECT_GT(loudSpan(rec), 1.2);
 }
 
 TEST_F(SoundPlayerRecording, BeepsOnceWhenTheDefaultSoundFails) {
@@ -519,6 +585,32 @@ TEST_F(SoundPlayerRecording, AHostileHeaderPlaysTheDefault) {
         EXPECT_LT(span, 0.45);
         EXPECT_GT(rmsAfterOnset(rec, 0.17, 0.06), kLoud) << "the second beep";
     }
+}
+
+class BeepsWhenQtNeverLoadsChild : public ::testing::Test {
+    void TestBody() override {
+        Played played;
+        platform::SoundPlayer player(exePath());
+        player.onPlay = [&](const std::string& file) { played.push_back(file); };
+        const std::string sound = qEnvironmentVariable("TOCALET_SOUND_FILE").toStdString();
+        player.play(sound);
+        EXPECT_TRUE(waitUntil([&] { return played.size() == 2; },
+                              platform::SoundPlayer::kLoadingLimitMs +
+                                  platform::SoundPlayer::kStartTimeoutMs + 10000));
+        // Qt blocks the change to the default sound for good, so the bell rings instead.
+        EXPECT_EQ(played, (Played{sound, "beep"}));
+        player.play("chimes.wav");
+        EXPECT_EQ(played, (Played{sound, "beep", "beep"})) << "the next alarm rings at once";
+    }
+};
+[[maybe_unused]] const bool kBeepsWhenQtNeverLoads = support::registerChildTest<::testing::Test>(
+    "SoundPlayerChild", "BeepsWhenQtNeverLoads", [] { return new BeepsWhenQtNeverLoadsChild; });
+
+// In a child, since the sound thread stays blocked in Qt to the end of the process.
+TEST_F(SoundPlayerRecording, AWaveQtNeverLoadsRingsTheBell) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TOCALET_SOUND_FILE", writeFile("stalls.wav", waveQtStallsOn()));
+    expectCleanPass(runChild("BeepsWhenQtNeverLoads", env));
 }
 
 class BeepsWithoutItsModuleChild : public ::testing::Test {

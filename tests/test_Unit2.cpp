@@ -471,6 +471,48 @@ TEST_F(Form2Test, OkSavesTheFolderKeptByBrowsingAndTheNameInTheBox) {
     }
 }
 
+// A sound in a folder and a file named in Latin-1 bytes, which Qt shows with replacement
+// characters: a path the program wrote before comes back byte for byte.
+TEST_F(Form2Test, ASoundPathInLatin1IsShownAsQtShowsItAndWrittenBackUnchanged) {
+    const std::string latin1 = "/snd/caf\xe9/cloch\xe9.wav";
+    const QByteArray written =
+        "[Alarm0]\r\nMin=1\r\nSec=2\r\nChk=1\r\n\r\n"
+        "[Alarm1]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Alarm2]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Alarm3]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Config]\r\nSound=" +
+        QByteArray::fromStdString(latin1) + "\r\n\r\n";
+    const struct {
+        const char* name;
+        std::function<void(Form2Test&)> edit;
+    } cases[] = {
+        {"untouched", [](Form2Test&) {}},
+        {"browsing cancelled",
+         [](Form2Test& t) { QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(written);
+        sound.played.clear();
+        files.calls.clear();
+        state.alarms.SoundFile = latin1;
+        auto& f = create();
+        const int result = execWith(f, [&] {
+            EXPECT_EQ(f.ui.ComboBox1->text(), QFile::decodeName("cloch\xe9.wav"));
+            c.edit(*this);
+            QTest::mouseClick(f.ui.ButtonPlay, Qt::LeftButton);
+            clickOk();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(sound.played, std::vector<std::string>{latin1});
+        EXPECT_EQ(state.alarms.SoundFile, latin1);
+        EXPECT_EQ(readSettings(), written);
+        for (const auto& call : files.calls)
+            EXPECT_EQ(call.folder, QFile::decodeName("/snd/caf\xe9/"));
+        form.reset();
+    }
+}
+
 TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
     const struct {
         const char* name;

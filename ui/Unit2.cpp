@@ -1,5 +1,7 @@
 #include "ui/Unit2.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <array>
 #include <string>
 #include <utility>
@@ -26,6 +28,13 @@ void sendHelp(const TServices& services, THelpCommand command, std::uint32_t dat
     services.help->HelpFile = platform::helpFilePathFor(services.exePath);
     services.help->HelpCommand(command, data);
 }
+
+// File names cross into Qt and back as every other path of the program does.
+QString shownPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string pathOf(const QString& shown) { return QFile::encodeName(shown).toStdString(); }
 
 }  // namespace
 
@@ -85,7 +94,7 @@ void TForm2::splitSound(const std::string& path) {
 
 void TForm2::FormCreate() {
     splitSound(state_.alarms.SoundFile);
-    ui.ComboBox1->setText(QString::fromStdString(state_.SoundName));
+    ui.ComboBox1->setText(shownPath(state_.SoundName));
 
     const settings::TAlarms read = settings::readAlarms(
         platform::openSettings(platform::settingsFilePathFor(services_.exePath)),
@@ -100,17 +109,17 @@ void TForm2::FormCreate() {
     }
 }
 
-void TForm2::ComboBox1Change() { splitSound(ui.ComboBox1->text().toStdString()); }
+void TForm2::ComboBox1Change() { splitSound(pathOf(ui.ComboBox1->text())); }
 
 void TForm2::OpenBtnClick() {
     if (!services_.fileDialog) return;
-    OpenDialog1.InitialDir = QString::fromStdString(platform::browseStartFolder(state_.SoundDir));
+    OpenDialog1.InitialDir = shownPath(platform::browseStartFolder(state_.SoundDir));
     const auto chosen = services_.fileDialog->openFile(this, OpenDialog1.InitialDir,
                                                        OpenDialog1.FileName, OpenDialog1.Filter);
     if (!chosen) return;
     OpenDialog1.FileName = *chosen;
-    splitSound(chosen->toStdString());
-    ui.ComboBox1->setText(QString::fromStdString(state_.SoundName));
+    splitSound(pathOf(*chosen));
+    ui.ComboBox1->setText(shownPath(state_.SoundName));
 }
 
 void TForm2::ButtonPlayClick() {
