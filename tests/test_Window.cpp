@@ -179,13 +179,16 @@ TEST(RealWindow, MapsAtItsStoredSizeAndIsNotResizedAfterwards) {
     EXPECT_EQ(RealProgram::frameExtents(program.window()), QMargins(1, 20, 1, 5));
 }
 
-// How many columns of the bar (client 0, 28, 209 x 13 in the design) show the bar colour, navy.
+// How many columns of the bar (client 0, 28, 209 x 13 in the design) are filled: navy, or the
+// darker navy of the filled part's edge columns.
 std::optional<int> filledColumns(Display* dpy, Window window) {
     XImage* image = XGetImage(dpy, window, 0, 28, 209, 13, AllPlanes, ZPixmap);
     if (!image) return std::nullopt;
     int filled = 0;
-    for (int x = 1; x < 208; ++x)
-        if ((XGetPixel(image, x, 6) & 0xFFFFFF) == 0x000080) ++filled;
+    for (int x = 1; x < 208; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, 6) & 0xFFFFFF;
+        if (pixel == 0x000080 || pixel == 0x000040) ++filled;
+    }
     XDestroyImage(image);
     return filled;
 }
