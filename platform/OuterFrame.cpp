@@ -1,17 +1,31 @@
 #include "platform/OuterFrame.h"
 
+#include <xcb/xcb.h>
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace platform {
 
 namespace {
+
+xcb_connection_t* x11Connection() {
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+template <typename Reply>
+using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // A double as an int, clamped: a wild scale or frame must not overflow the conversion.
 int clampToInt(double x) {
@@ -104,20 +118,26 @@ TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QM
     recheck_.setSingleShot(true);
     recheck_.setInterval(100);
     connect(&recheck_, &QTimer::timeout, this, &TOuterFrame::takeMargins);
+    if (xcb_connection_t* c = x11Connection()) {
+        static constexpr char name[] = "_NET_FRAME_EXTENTS";
+        const XcbReply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr),
+            &std::free);
+        if (atom) frameExtentsAtom_ = atom->atom;
+        qGuiApp->installNativeEventFilter(this);
+    }
     applyLimits();
 }
 
 QRect TOuterFrame::outer() const {
     const QRect client = window_.isMinimized() ? window_.normalGeometry() : window_.geometry();
-    QRect r = client.marginsAdded(frame());
-    // A window without a frame yet stands where its client does.
-    if (margins_.isNull()) r.moveTopLeft(client.topLeft());
-    return r;
+    return client.marginsAdded(frame());
 }
 
 void TOuterFrame::setOuterPosition(int left, int top) {
     if (margins_.isNull()) pendingPosition_ = QPoint(left, top);
-    window_.move(left, top);
+    const QMargins f = frame();
+    window_.setGeometry(QRect(QPoint(left + f.left(), top + f.top()), window_.size()));
 }
 
 QSize TOuterFrame::clientSizeFor(QSize outer) const {
@@ -132,6 +152,12 @@ void TOuterFrame::setOuterSize(int width, int height) {
 }
 
 void TOuterFrame::applyPending() {
+    // The window was asked for under this very frame: asking again could only undo what the
+    // user has done with it since.
+    if (margins_ == designFrame_) {
+        pendingPosition_.reset();
+        pendingSize_.reset();
+    }
     if (!pendingSize_) return;
     const QSize size = *pendingSize_;
     pendingSize_.reset();
@@ -151,10 +177,31 @@ void TOuterFrame::applyLimits() {
     window_.setMaximumSize(QWIDGETSIZE_MAX, limits_.maximumHeight);
 }
 
-void TOuterFrame::takeMargins() {
+std::optional<QMargins> TOuterFrame::knownFrame() const {
     const QWindow* handle = window_.windowHandle();
-    if (!handle) return;
-    const QMargins m = handle->frameMargins();
+    if (!handle || !handle->handle()) return std::nullopt;
+    xcb_connection_t* c = x11Connection();
+    if (!c || !frameExtentsAtom_) return handle->frameMargins();
+    const XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, static_cast<xcb_window_t>(handle->winId()),
+                                                frameExtentsAtom_, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4 * sizeof(std::uint32_t))
+        return std::nullopt;
+    // Left, right, top, bottom, in device pixels; Qt gives margins in whole independent pixels.
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const qreal scale = handle->devicePixelRatio() > 0 ? handle->devicePixelRatio() : 1.0;
+    auto side = [scale](std::uint32_t n) { return clampToInt(std::round(n / scale)); };
+    return QMargins(side(v[0]), side(v[2]), side(v[1]), side(v[3]));
+}
+
+void TOuterFrame::takeMargins() {
+    const std::optional<QMargins> known = knownFrame();
+    if (!known) return;
+    const QMargins m = *known;
     if (m == margins_) return;
     margins_ = m;
     applyLimits();
@@ -183,6 +230,20 @@ bool TOuterFrame::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool TOuterFrame::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!frameExtentsAtom_ || eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    const QWindow* handle = window_.windowHandle();
+    if (property->atom != frameExtentsAtom_ || !handle || !handle->handle() ||
+        property->window != handle->winId())
+        return false;
+    // Taken outside Qt's handling of the event, since taking it may move and resize the window.
+    QMetaObject::invokeMethod(this, &TOuterFrame::takeMargins, Qt::QueuedConnection);
+    return false;
 }
 
 }  // namespace platform

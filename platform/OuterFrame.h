@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QMargins>
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -51,10 +53,16 @@ std::optional<QRect> placeOnScreens(QPoint topLeft, QSize size, int handleHeight
 // The outer limits are those of a design made for the frame designFrame. An outer height at or
 // beyond the maximum asks for the tallest window the limits allow, whatever the frame.
 //
-// Until a frame is known the outer size is taken to hold designFrame, so that a window maps at
-// the client size it keeps under that frame and is not resized when the frame arrives; its outer
-// place is its own until then.
-class TOuterFrame : public QObject {
+// Until a frame is known the outer rectangle is taken to hold designFrame: the window maps at the
+// client place and size it keeps under that frame, and is neither moved nor resized when such a
+// frame arrives. Giving the client place from the start also keeps the window's gravity the same
+// before and after the map; a gravity changed while the window manager frames the window may be
+// read after requests made for the old one, and the frame then lands a frame's width off.
+//
+// On X11 the frame counts as known only once the window manager announces it
+// (_NET_FRAME_EXTENTS): before then Qt guesses it from the window tree, and may see the window
+// half framed. The announcement is watched for, so the frame is taken the moment it is known.
+class TOuterFrame : public QObject, public QAbstractNativeEventFilter {
 public:
     TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QMargins designFrame);
 
@@ -70,9 +78,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void takeMargins();
+    std::optional<QMargins> knownFrame() const;
     void applyLimits();
     void applyPending();
     QSize clientSizeFor(QSize outer) const;
@@ -88,6 +98,7 @@ private:
     std::optional<QPoint> pendingPosition_;
     std::optional<QSize> pendingSize_;
     QTimer recheck_;
+    std::uint32_t frameExtentsAtom_ = 0;
 };
 
 }  // namespace platform

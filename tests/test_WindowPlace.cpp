@@ -1,9 +1,12 @@
 // Where the real main window opens: at its stored place whatever the frame and the machine's
 // load, and on the screen when the stored place is off it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QThread>
-#include <cstdio>
+#include <cerrno>
+#include <optional>
 
 #include "support/RealProgram.h"
 
@@ -45,22 +48,56 @@ QPoint savedPlace(const RealProgram& p) {
     return {value("Left"), value("Top")};
 }
 
-TEST(RealWindowPlace, WithTheSmallTitleBarStoredEveryStartUnderLoadKeepsThePlace) {
-    REQUIRE_DISPLAY();
+// The window manager's process, as openbox tells it on the root window.
+std::optional<pid_t> openboxPid() {
+    const QString root = RealProgram::run(QStringLiteral("xprop"), {"-root", "_OPENBOX_PID"});
+    static const QRegularExpression pid(QStringLiteral("= (\\d+)"));
+    const auto m = pid.match(root);
+    if (!m.hasMatch()) return std::nullopt;
+    return static_cast<pid_t>(m.captured(1).toLong());
+}
+
+// A process at the lowest priority for the scope, as a window manager is that the rest of a
+// loaded machine starves; only root may give it its priority back.
+class Starved {
+public:
+    explicit Starved(pid_t pid) : pid_(pid) {
+        errno = 0;
+        before_ = getpriority(PRIO_PROCESS, pid_);
+        ok_ = errno == 0 && setpriority(PRIO_PROCESS, pid_, 19) == 0;
+    }
+    ~Starved() {
+        if (ok_) setpriority(PRIO_PROCESS, pid_, before_);
+    }
+    Starved(const Starved&) = delete;
+    Starved& operator=(const Starved&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    pid_t pid_;
+    int before_ = 0;
+    bool ok_ = false;
+};
+
+// Twenty starts with the small title bar stored at 300,200, every processor busy: each start
+// that opens or saves elsewhere.
+QStringList lostStartsUnderLoad() {
     const QByteArray stored =
         "[Window]\r\nLeft=300\r\nTop=200\r\nWidth=235\r\nHeight=80\r\nStayOnTop=0\r\n"
         "pumBsNone=1\r\n\r\n";
     const QPoint place(300, 200);
-    CpuLoad load;
-    ASSERT_TRUE(load.started()) << "stress-ng did not start";
-    RealProgram program;
     QStringList lost;
+    CpuLoad load;
+    if (!load.started()) return {QStringLiteral("stress-ng did not start")};
+    RealProgram program;
     for (int start = 1; start <= 20; ++start) {
         program.writeSettings(stored);
-        ASSERT_TRUE(program.start());
+        if (!program.start()) return lost << QStringLiteral("start %1 did not start").arg(start);
         RealProgram::waitFor([&] { return program.outer().topLeft() == place; }, 5000);
         const QRect opened = program.outer();
-        ASSERT_TRUE(program.closeByWindowManager(15000));
+        if (!program.closeByWindowManager(15000))
+            return lost << QStringLiteral("start %1 did not close").arg(start);
         const QPoint saved = savedPlace(program);
         if (opened.topLeft() != place || saved != place)
             lost << QStringLiteral("start %1 opened at %2,%3 and saved %4,%5")
@@ -70,11 +107,26 @@ TEST(RealWindowPlace, WithTheSmallTitleBarStoredEveryStartUnderLoadKeepsThePlace
                         .arg(saved.x())
                         .arg(saved.y());
     }
-    // Before the place went to the window manager as one rectangle after the style, 6 of 20 such
-    // starts lost it. Under the full load of the test command one start in 20 still opens a
-    // frame's width off now and then: a known remainder, not yet mended, that this bound allows.
-    EXPECT_LE(lost.size(), 2) << lost.join(QStringLiteral("; ")).toStdString();
-    if (!lost.isEmpty()) std::printf("lost: %s\n", qPrintable(lost.join(QStringLiteral("; "))));
+    return lost;
+}
+
+TEST(RealWindowPlace, WithTheSmallTitleBarStoredEveryStartUnderLoadKeepsThePlace) {
+    REQUIRE_DISPLAY();
+    const QStringList lost = lostStartsUnderLoad();
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
+}
+
+// A window manager slower still than the program: it frames the window, and reads how the window
+// is to be placed, after the program has asked for its place.
+TEST(RealWindowPlace, WithTheWindowManagerStarvedEveryStartKeepsThePlace) {
+    REQUIRE_DISPLAY();
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the window manager its priority back";
+    const std::optional<pid_t> wm = openboxPid();
+    ASSERT_TRUE(wm) << "the display's window manager is not openbox";
+    const Starved starved(*wm);
+    ASSERT_TRUE(starved.ok()) << "the window manager's priority could not be lowered";
+    const QStringList lost = lostStartsUnderLoad();
+    EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
 }
 
 // The screen's area, as the X server has it.

@@ -105,7 +105,10 @@ TEST(RealWindowSizes, UnderAThickerTitleBarTheStripKeepsItsClientArea) {
         const QMargins frame = RealProgram::frameExtents(program.window()).value_or(QMargins());
         ASSERT_GT(frame.top() + frame.bottom(), 25) << "not a thicker title bar";
         RealProgram::waitFor(
-            [&] { return RealProgram::clientRect(program.window()).height() >= 55; }, 3000);
+            [&] {
+                return RealProgram::clientRect(program.window()).height() == openboxClient.height();
+            },
+            3000);
         const QRect client = RealProgram::clientRect(program.window());
         EXPECT_EQ(client.height(), openboxClient.height());
         EXPECT_EQ(program.outer().height(), client.height() + frame.top() + frame.bottom());
