@@ -402,39 +402,28 @@ void TForm1::pumBsNoneClick() {
     ApplyWindowStyle();
 }
 
-void TForm1::Notify1Click() {
+void TForm1::saveOption(QAction* item, void (*write)(settings::TSettingsFile&, bool)) {
     // The key goes into the file only here, so a file whose user never set it keeps its bytes;
     // the mark changes once the file holds it.
-    const bool on = !ui.Notify1->isChecked();
+    const bool on = !item->isChecked();
     const std::string path = settingsPath();
     settings::TSettingsFile ini = platform::openSettings(path);
-    settings::writeNotify(ini, on);
+    write(ini, on);
     platform::ensureParentFolder(path);
     platform::saveSettings(ini);
-    ui.Notify1->setChecked(on);
+    item->setChecked(on);
 }
 
+void TForm1::Notify1Click() { saveOption(ui.Notify1, settings::writeNotify); }
+
 void TForm1::Remaining1Click() {
-    // As for the notifications: the key is written here alone.
-    const bool on = !ui.Remaining1->isChecked();
-    const std::string path = settingsPath();
-    settings::TSettingsFile ini = platform::openSettings(path);
-    settings::writeRemaining(ini, on);
-    platform::ensureParentFolder(path);
-    platform::saveSettings(ini);
-    ui.Remaining1->setChecked(on);
+    saveOption(ui.Remaining1, settings::writeRemaining);
     UpdateCounter();
 }
 
 void TForm1::LongCount1Click() {
-    const bool on = !ui.LongCount1->isChecked();
-    const std::string path = settingsPath();
-    settings::TSettingsFile ini = platform::openSettings(path);
-    settings::writeLongCount(ini, on);
-    platform::ensureParentFolder(path);
-    platform::saveSettings(ini);
-    ui.LongCount1->setChecked(on);
-    state_.alarms.LongCount = on;
+    saveOption(ui.LongCount1, settings::writeLongCount);
+    state_.alarms.LongCount = ui.LongCount1->isChecked();
     UpdateCounter();
 }
 

@@ -13,6 +13,10 @@
 #include "ui/StripWatcher.h"
 #include "ui_Unit1.h"
 
+namespace settings {
+class TSettingsFile;
+}
+
 namespace ui {
 
 class TForm1 : public QWidget {
@@ -57,6 +61,8 @@ public:
     bool inverted() const { return look_->inverted(); }
     QRect outerBounds() const { return frame_->outer(); }
     std::string settingsPath() const;
+    // Flips a checkable menu item whose setting is saved at once, through write.
+    void saveOption(QAction* item, void (*write)(settings::TSettingsFile&, bool));
 
     // What the strip shows, for those who follow it from outside.
     QString counterText() const { return ui.laCounter->text(); }
