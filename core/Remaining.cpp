@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/Stopwatch.h"
+
 namespace core {
 
 std::optional<TRemainingTarget> remainingTarget(const TAlarmSchedule& alarms) {
@@ -15,10 +17,11 @@ std::optional<TRemainingTarget> remainingTarget(const TAlarmSchedule& alarms) {
 }
 
 TRemainingText remainingText(std::int64_t shownSeconds, std::int32_t targetSeconds,
-                             std::string_view separator) {
+                             std::string_view separator, bool hours) {
     const std::int64_t left = std::int64_t{targetSeconds} - shownSeconds;
     const bool over = left < 0;
     const std::int64_t span = over ? -left : left;
+    if (hours && span >= 3600) return {(over ? "+" : "") + hoursText(span, separator), over};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%s%02lld", over ? "+" : "", static_cast<long long>(span / 60));
     std::string text = buf;

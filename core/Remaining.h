@@ -27,8 +27,9 @@ struct TRemainingText {
 // What the counter shows at a count of shownSeconds under the remaining-time option: the time
 // left until the target, "MM:SS" down to "00:00" at the target's second, then the time over it
 // as "+MM:SS". The minutes take as many digits as they need: the countdown starts from the
-// alarm's own time, which a hand-edited file can put past the hour.
+// alarm's own time, which a hand-edited file can put past the hour. Where the count itself goes
+// past the hour (hours), so do these texts: an hour or more is "H:MM:SS", as the count shows it.
 TRemainingText remainingText(std::int64_t shownSeconds, std::int32_t targetSeconds,
-                             std::string_view separator);
+                             std::string_view separator, bool hours = false);
 
 }  // namespace core

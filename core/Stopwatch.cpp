@@ -35,11 +35,15 @@ std::string counterText(DateTime v, std::string_view separator) {
 std::string longCounterText(DateTime v, std::string_view separator) {
     const std::int64_t s = shownSeconds(v);
     if (s < 3600) return counterText(v, separator);
-    std::string text = std::to_string(s / 3600);
+    return hoursText(s, separator);
+}
+
+std::string hoursText(std::int64_t seconds, std::string_view separator) {
+    std::string text = std::to_string(seconds / 3600);
     text += separator;
-    text += twoDigits(s / 60 % 60);
+    text += twoDigits(seconds / 60 % 60);
     text += separator;
-    text += twoDigits(s % 60);
+    text += twoDigits(seconds % 60);
     return text;
 }
 

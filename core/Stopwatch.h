@@ -23,6 +23,9 @@ std::string counterText(DateTime v, std::string_view separator);
 // "H:MM:SS" with every hour of the count, days included.
 std::string longCounterText(DateTime v, std::string_view separator);
 
+// "H:MM:SS" for a number of seconds, every hour shown (no days), with the counter's separator.
+std::string hoursText(std::int64_t seconds, std::string_view separator);
+
 // The whole seconds that the counter text of a span stands for, hours and days included: the
 // same rounding and magnitude as counterText.
 std::int64_t shownSeconds(DateTime v);

@@ -13,3 +13,7 @@ gtest_discover_tests(test_Alarms)
 add_executable(test_Remaining test_Remaining.cpp)
 target_link_libraries(test_Remaining PRIVATE core GTest::gtest_main)
 gtest_discover_tests(test_Remaining)
+
+add_executable(test_Contrast test_Contrast.cpp)
+target_link_libraries(test_Contrast PRIVATE core GTest::gtest_main)
+gtest_discover_tests(test_Contrast)

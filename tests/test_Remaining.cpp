@@ -40,6 +40,32 @@ TEST(RemainingText, CountsDownToTheTargetThenShowsTheOvertime) {
     }
 }
 
+// Where the count goes past the hour, the time left and the overtime do too, as "H:MM:SS".
+TEST(RemainingText, UnderTheLongCountAnHourOrMoreReadsAsTheCountDoes) {
+    const struct {
+        std::int64_t shown;
+        std::int32_t target;
+        const char* separator;
+        const char* text;
+        bool over;
+    } cases[] = {
+        {0, 75 * 60, ":", "1:15:00", false},
+        {15 * 60, 75 * 60, ":", "1:00:00", false},
+        {15 * 60 + 1, 75 * 60, ":", "59:59", false},
+        {75 * 60 + 3599, 75 * 60, ":", "+59:59", true},
+        {75 * 60 + 3600, 75 * 60, ":", "+1:00:00", true},
+        {0, 10 * 3600, ".", "10.00.00", false},
+        {10 * 3600 + 36 * 3600 + 61, 10 * 3600, ".", "+36.01.01", true},  // no days
+        {30, 60, ":", "00:30", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shown << " of " << c.target);
+        const core::TRemainingText r = remainingText(c.shown, c.target, c.separator, true);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.over, c.over);
+    }
+}
+
 TEST(RemainingTarget, IsTheLatestSetSlot) {
     const struct {
         const char* name;

@@ -4,8 +4,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/Contrast.h"
 #include "fakes/FakeHelpEngine.h"
 #include "fakes/Form1Fixture.h"
+#include "ui/Colors.h"
 #include "ui/Help.h"
 #include "ui/Unit2.h"
 
@@ -179,6 +181,7 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
         QStringList titles;
         std::vector<std::pair<int, int>> firings;  // tick, bar colour
         QList<QColor> colours;
+        QStringList names;  // what a screen reader calls the counter
     };
     auto run = [&](bool remaining) {
         writeSettings(seed);
@@ -196,6 +199,7 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
             if (tick % 2 == 0) {
                 seen.titles << f.windowTitle();
                 seen.colours << f.ui.laCounter->palette().color(QPalette::WindowText);
+                seen.names << f.ui.laCounter->accessibleName();
             }
         }
         seen.firings.emplace_back(-1, int(sound.played.size()));
@@ -215,11 +219,26 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
               (QStringList{"00:00 - Tocalet", "+00:01 - Tocalet", "+00:02 - Tocalet"}));
     EXPECT_EQ(left.titles.back(), QStringLiteral("+00:05 - Tocalet"));
     // Before the last alarm the counter has the window's colour, flash included, as without
-    // the option; from the first second over it, slot 1's lime.
+    // the option; from the first second over it, slot 1's lime, as dark as it must be to read
+    // on the window: pure lime on light grey is 1.4:1.
+    const QColor window = QPalette().color(QPalette::Window);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(left.colours[i], i < 10 ? up.colours[i] : QColor(0, 255, 0));
+        if (i < 10) {
+            EXPECT_EQ(left.colours[i], up.colours[i]);
+            continue;
+        }
+        const QColor c = left.colours[i];
+        EXPECT_EQ(c.red(), 0);
+        EXPECT_EQ(c.blue(), 0);
+        EXPECT_GT(c.green(), 100);
+        EXPECT_GE(core::contrastRatio(ui::bgrValue(c), ui::bgrValue(window)), 3.0);
     }
+    EXPECT_EQ(up.names[0], QStringLiteral("経過時間 00:01"));
+    EXPECT_EQ(left.names[0], QStringLiteral("残り時間 00:09"));
+    // While an alarm is signalled the counter is named by its text; after, by what it shows.
+    EXPECT_EQ(left.names[10], QStringLiteral("00:10"));
+    EXPECT_EQ(left.names.back(), QStringLiteral("超過時間 +00:05"));
     EXPECT_EQ(readSettings().value_or(QByteArray()), seed + "[Config]\r\nRemaining=1\r\n\r\n");
 }
 
@@ -242,6 +261,18 @@ TEST_F(RemainingTime, FollowsTheOptionsAndFallsBackOnTheCountWithNoAlarmSet) {
     EXPECT_FALSE(f.remainingOn());
     EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
     EXPECT_TRUE(readSettings().value_or(QByteArray()).contains("[Config]\r\nRemaining=0\r\n"));
+}
+
+TEST_F(RemainingTime, ReadsAsTheLongCountDoesWhenBothAreOn) {
+    const QByteArray alarm("[Alarm0]\r\nMin=75\r\nSec=0\r\n\r\n");
+    writeSettings(alarm + "[Config]\r\nRemaining=1\r\nLongCount=1\r\n\r\n");
+    auto& f = create();
+    EXPECT_EQ(f.counterText(), QStringLiteral("1:15:00"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("1:15:00 - Tocalet"));
+    form.reset();
+    // Without the long count the minutes simply run on, as before.
+    writeSettings(alarm + "[Config]\r\nRemaining=1\r\n\r\n");
+    EXPECT_EQ(create().counterText(), QStringLiteral("75:00"));
 }
 
 // Counting past the hour: the counter, the title, the options' minute fields, and the firing.

@@ -72,6 +72,12 @@ QColor bgrColor(std::uint32_t value) {
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
+std::uint32_t bgrValue(const QColor& color) {
+    return static_cast<std::uint32_t>(color.red()) |
+           static_cast<std::uint32_t>(color.green()) << 8 |
+           static_cast<std::uint32_t>(color.blue()) << 16;
+}
+
 QColor colorFromValue(std::int32_t value, const QPalette& palette) {
     const auto v = static_cast<std::uint32_t>(value);
     if ((v & 0xFF000000u) == 0x80000000u) return systemColor(v & 0xFFu, palette);

@@ -10,6 +10,7 @@ constexpr std::int32_t clBtnFace = static_cast<std::int32_t>(0x8000000F);
 
 // A colour in the 0x00BBGGRR form, red in the low byte; the top byte is not looked at.
 QColor bgrColor(std::uint32_t value);
+std::uint32_t bgrValue(const QColor& color);
 
 // A stored colour value as the screen shows it: 0x00BBGGRR, or 0x80000000 plus a system colour
 // index, mapped to the nearest role of the given palette.

@@ -66,8 +66,14 @@ void TCounterLabel::setAlert(const QString& text) {
     name();
 }
 
+void TCounterLabel::setCaption(const QString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    name();
+}
+
 void TCounterLabel::name() {
-    setAccessibleName(alert_.isEmpty() ? QStringLiteral("経過時間 ") + shown_ : alert_);
+    setAccessibleName(alert_.isEmpty() ? caption_ + QLatin1Char(' ') + shown_ : alert_);
 }
 
 void TCounterLabel::changeEvent(QEvent* event) {

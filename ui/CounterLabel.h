@@ -20,6 +20,10 @@ public:
     // focus tracking reads out; an empty text names the count again.
     void setAlert(const QString& text);
 
+    // What a screen reader calls the count: "経過時間" until told otherwise (the time left, the
+    // time over it).
+    void setCaption(const QString& caption);
+
     // While held, the counter measures nothing and keeps its size; released, it fits what it
     // shows. Measuring the first text loads the fonts, which a window can leave until it is on
     // its way to the screen.
@@ -35,6 +39,7 @@ private:
 
     QString shown_;  // the count the text, the name and the size are for
     QString alert_;
+    QString caption_ = QStringLiteral("経過時間");
     std::optional<bool> evenDigits_;  // the font draws every digit equally wide, once measured
     bool held_ = false;
     bool fitDue_ = false;  // a fit was asked for while held

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/Contrast.h"
 #include "core/MarkLayout.h"
 #include "core/Remaining.h"
 #include "platform/SettingsLocation.h"
@@ -260,13 +261,17 @@ void TForm1::UpdateCounter() {
 std::string TForm1::countText() {
     if (ui.Remaining1->isChecked()) {
         if (const auto target = core::remainingTarget(state_.alarms)) {
-            core::TRemainingText r = core::remainingText(
-                core::shownSeconds(state_.stopwatch.Elapsed), target->seconds, state_.separator);
+            core::TRemainingText r =
+                core::remainingText(core::shownSeconds(state_.stopwatch.Elapsed), target->seconds,
+                                    state_.separator, state_.alarms.LongCount);
             showOvertime(r.over ? std::optional<int>(target->slot) : std::nullopt);
+            ui.laCounter->setCaption(r.over ? QStringLiteral("超過時間")
+                                            : QStringLiteral("残り時間"));
             return std::move(r.text);
         }
     }
     showOvertime(std::nullopt);
+    ui.laCounter->setCaption(QStringLiteral("経過時間"));
     if (state_.alarms.LongCount)
         return core::longCounterText(state_.stopwatch.Elapsed, state_.separator);
     return core::counterText(state_.stopwatch.Elapsed, state_.separator);
@@ -280,9 +285,13 @@ void TForm1::showOvertime(std::optional<int> slot) {
         ui.laCounter->setPalette(QPalette());
         return;
     }
-    // Only the text's colour is its own: the background still comes from the window.
+    // Only the text's colour is its own: the background still comes from the window. The slot's
+    // colour as it is can all but vanish on the window (lime, yellow on light grey): the same
+    // hue is made just dark or light enough to read, as large text needs (3:1).
     QPalette p;
-    p.setColor(QPalette::WindowText, bgrColor(core::kSlotColors[*slot]));
+    const core::Color back = bgrValue(p.color(QPalette::Window));
+    p.setColor(QPalette::WindowText,
+               bgrColor(core::legibleOn(core::kSlotColors[*slot], back, 3.0)));
     ui.laCounter->setPalette(p);
 }
 
