@@ -98,6 +98,31 @@ TEST_F(Audience, EveryTickShowsTheStripsCountFlashAndBarColour) {
     EXPECT_EQ(painted(w, QColor()).background, f.palette().color(QPalette::Window));
 }
 
+TEST_F(Audience, TheCountKeepsItsPlaceFromOneSecondToTheNext) {
+    auto& f = create();
+    ui::TAudienceWindow& w = open(f);
+    w.resize(600, 300);
+    // Where the leftmost digit's ink begins.
+    auto leftEdge = [&] {
+        const QImage image = w.grab().toImage();
+        const QColor text = w.textColor();
+        int left = image.width();
+        for (int y = 0; y < image.height() * 8 / 10; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == text) left = std::min(left, x);
+        return left;
+    };
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    std::vector<int> lefts;
+    // 00:01 to 00:12: the first digit is 0 throughout, the last runs through every digit.
+    for (int second = 1; second <= 12; ++second) {
+        tickAfter(1000);
+        lefts.push_back(leftEdge());
+    }
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    for (const int left : lefts) EXPECT_EQ(left, lefts.front()) << "the count moved sideways";
+}
+
 TEST_F(Audience, OvertimeShowsInTheAlarmsColourAsOnTheStrip) {
     writeSettings("[Alarm0]\r\nMin=0\r\nSec=2\r\nChk=0\r\n\r\n[Config]\r\nRemaining=1\r\n");
     auto& f = create();

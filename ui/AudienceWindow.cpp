@@ -52,6 +52,8 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 QScreen* screenNamed(const QString& name) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* s : screens)
@@ -107,8 +109,22 @@ QRect TAudienceWindow::digitsArea() const {
 QString TAudienceWindow::shapeOf(const QString& text) const {
     QString shape = text;
     for (QChar& c : shape)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = widestDigit_;
+        if (isDigit(c)) c = widestDigit_;
     return shape;
+}
+
+QPainterPath TAudienceWindow::layout(const QString& text, const QFont& font) const {
+    // Each digit is centred in a cell as wide as the widest digit, so that in a font whose digits
+    // differ in width the count still keeps its place from one second to the next.
+    const QFontMetricsF metrics(font);
+    QPainterPath path;
+    qreal x = 0;
+    for (const QChar c : text) {
+        const qreal cell = metrics.horizontalAdvance(isDigit(c) ? widestDigit_ : c);
+        path.addText(x + (cell - metrics.horizontalAdvance(c)) / 2, 0, font, QString(c));
+        x += cell;
+    }
+    return path;
 }
 
 void TAudienceWindow::fitFont() {
@@ -120,15 +136,15 @@ void TAudienceWindow::fitFont() {
     // The ink grows with the pixel size, nearly in proportion: a guess from one measure, then
     // down a pixel at a time while hinting leaves it a little too large.
     constexpr int kProbe = 200;
-    const QRect probe = QFontMetrics(designFont(kProbe)).tightBoundingRect(shape);
+    const QRectF probe = layout(shape, designFont(kProbe)).boundingRect();
     int size = 1;
     if (probe.width() > 0 && probe.height() > 0)
-        size = int(kProbe * std::min(double(area.width()) / probe.width(),
-                                     double(area.height()) / probe.height()));
+        size = int(kProbe * std::min(area.width() / probe.width(), area.height() / probe.height()));
     size = std::clamp(size, 1, kLargest);
-    for (; size > 1; --size) {
-        const QRect ink = QFontMetrics(designFont(size)).tightBoundingRect(shape);
-        if (ink.width() <= area.width() && ink.height() <= area.height()) break;
+    for (;; --size) {
+        shapeInk_ = layout(shape, designFont(size)).boundingRect();
+        if (size == 1 || (shapeInk_.width() <= area.width() && shapeInk_.height() <= area.height()))
+            break;
     }
     font_ = designFont(size);
 }
@@ -139,26 +155,19 @@ void TAudienceWindow::paintEvent(QPaintEvent*) {
     const QRect band = bandRect();
     p.fillRect(QRect(0, 0, width(), band.top()), background_);
     p.fillRect(band, band_);
-    // Centred by its ink, not by the font's ascent and descent, which digits do not fill.
-    const QRect area = digitsArea();
-    const QRect ink = QFontMetrics(font_).tightBoundingRect(text_);
-    const QPoint origin(area.center().x() - ink.width() / 2 - ink.left(),
-                        area.center().y() - ink.height() / 2 - ink.top());
+    // Centred by the ink of its shape, not by the font's ascent and descent, which digits do not
+    // fill, nor by its own ink, which would move with the digits.
+    QPainterPath digits = layout(text_, font_);
+    digits.translate(QRectF(digitsArea()).center() - shapeInk_.center());
+    p.setRenderHint(QPainter::Antialiasing);
     // An alarm's colour on the window's, such as lime or yellow on light grey, is lost at the
     // back of a room: such digits get an outline that stands out from them.
     constexpr double kReadable = 3.0;
-    if (contrast(textColor_, background_) >= kReadable) {
-        p.setFont(font_);
-        p.setPen(textColor_);
-        p.drawText(origin, text_);
-        return;
+    if (contrast(textColor_, background_) < kReadable) {
+        const QColor outline = luminance(textColor_) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+        p.strokePath(digits, QPen(outline, std::max(2.0, font_.pixelSize() / 25.0), Qt::SolidLine,
+                                  Qt::RoundCap, Qt::RoundJoin));
     }
-    QPainterPath digits;
-    digits.addText(origin, font_, text_);
-    const QColor outline = luminance(textColor_) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.strokePath(digits, QPen(outline, std::max(2.0, font_.pixelSize() / 25.0), Qt::SolidLine,
-                              Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(digits, textColor_);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -64,6 +66,8 @@ private:
     // The text with every digit as the widest one: the font is fitted to it, so that it stays
     // the same size from one second to the next.
     QString shapeOf(const QString& text) const;
+    // The text's outline in the font, its baseline's start at the origin.
+    QPainterPath layout(const QString& text, const QFont& font) const;
     void fitFont();
 
     TForm1& strip_;
@@ -75,6 +79,7 @@ private:
     QString fittedShape_;  // the shape and the size that font_ was fitted to
     QSize fittedSize_;
     QFont font_;
+    QRectF shapeInk_;  // the shape's outline in font_
 };
 
 }  // namespace ui
