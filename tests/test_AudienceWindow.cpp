@@ -66,6 +66,12 @@ TEST_F(Audience, TheMenuItemOpensItCheckedAndItsCloseUnchecksItAndLeavesTheStrip
     EXPECT_FALSE(f.ui.Audience1->isChecked());
     QTRY_COMPARE(f.audience(), nullptr);
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+
+    // The strip gone the moment after the display's close, nothing is left to touch it.
+    open(f).close();
+    form.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Audience, EveryTickShowsTheStripsCountFlashAndBarColour) {

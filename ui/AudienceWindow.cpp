@@ -267,6 +267,7 @@ void TAudienceWindow::closeEvent(QCloseEvent* event) {
         platform::saveSettings(ini);
     });
     event->accept();
+    strip_.removeWatcher(this);
     if (onClosed) onClosed();
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -446,8 +447,10 @@ void TForm1::ShowAudience() {
     audience_ = std::make_unique<TAudienceWindow>(*this);
     audience_->onClosed = [this] {
         ui.Audience1->setChecked(false);
-        // It is closing from its own event handler: it goes once that has returned.
-        audience_.release()->deleteLater();
+        // It is closing from its own event handler: it goes once that has returned, or with the
+        // strip if that goes first.
+        closedAudience_ = std::move(audience_);
+        QTimer::singleShot(0, this, [this] { closedAudience_.reset(); });
     };
     ui.Audience1->setChecked(true);
     audience_->open();

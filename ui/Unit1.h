@@ -131,6 +131,7 @@ private:
     bool textsMeasured_ = false;
     // Last: it stops watching the strip as it goes.
     std::unique_ptr<TAudienceWindow> audience_;
+    std::unique_ptr<TAudienceWindow> closedAudience_;
 };
 
 }  // namespace ui
