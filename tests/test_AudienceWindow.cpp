@@ -2,10 +2,12 @@
 // of the strip (count, flash, bar colour, overtime colour), and its [Audience] section.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPointer>
 #include <QTest>
 
+#include "fakes/ErrorBoxProbe.h"
 #include "fakes/Form1Fixture.h"
 #include "ui/AudienceWindow.h"
 #include "ui/Colors.h"
@@ -184,6 +186,21 @@ TEST_F(Audience, AFileWithoutTheSectionKeepsItsBytesUnlessTheDisplayWasOpened) {
     EXPECT_TRUE(readSettings()
                     .value_or(QByteArray())
                     .contains("[Audience]\r\nLeft=70\r\nTop=80\r\nWidth=300\r\nHeight=200\r\n"));
+}
+
+TEST_F(Audience, AnUnreadableSettingsFileIsReportedAndTheDisplayOpensAllTheSame) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tocalet.ini")));  // cannot be read
+    ErrorBoxProbe strip;
+    strip.run([&] { create(); });
+    ASSERT_EQ(strip.boxes, 1);
+    ErrorBoxProbe probe;
+    probe.run([&] { form->ui.Audience1->trigger(); });
+    EXPECT_EQ(probe.boxes, 1);
+    EXPECT_EQ(probe.text, QStringLiteral("ファイル %1 は開けません.").arg(settingsPath()));
+    ASSERT_NE(form->audience(), nullptr);
+    EXPECT_TRUE(form->audience()->isVisible());
+    EXPECT_TRUE(form->ui.Audience1->isChecked());
+    EXPECT_EQ(form->audience()->size(), QSize(640, 360));
 }
 
 TEST_F(Audience, OpensWhereItWasClosedAndAPlaceOffEveryScreenComesOntoOne) {

@@ -201,10 +201,13 @@ void TAudienceWindow::toggleFullScreen() {
 }
 
 void TAudienceWindow::open() {
-    const settings::TSettingsFile ini = platform::openSettings(strip_.settingsPath());
-    // A size of 0 stands for a file without the section.
-    const settings::TAudienceSettings stored = settings::readAudience(
-        ini, {.Left = 0, .Top = 0, .Width = 0, .Height = 0, .Screen = "", .FullScreen = false});
+    // A size of 0 stands for a file without the section. A file that cannot be read is
+    // reported, and the display opens all the same, as the strip does.
+    settings::TAudienceSettings stored{
+        .Left = 0, .Top = 0, .Width = 0, .Height = 0, .Screen = "", .FullScreen = false};
+    guarded([&] {
+        stored = settings::readAudience(platform::openSettings(strip_.settingsPath()), stored);
+    });
     QRect place;
     if (stored.Width <= 0 || stored.Height <= 0) {
         const QRect area = strip_.screen()->availableGeometry();
