@@ -31,7 +31,6 @@ public:
     // Shows it where it was last closed, brought onto a screen when that place is on none, or
     // the first time centred on the strip's screen; full screen if it was closed so.
     void open();
-    void toggleFullScreen();
 
     // Its place, size, screen and full-screen state into [Audience].
     void store(settings::TSettingsFile& file) const;
@@ -39,8 +38,6 @@ public:
     // What it shows, as the strip shows it.
     const QString& text() const { return text_; }
     QColor textColor() const { return textColor_; }
-    QColor background() const { return background_; }
-    QColor bandColor() const { return band_; }
 
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
@@ -58,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void toggleFullScreen();
     // Takes what the strip shows now, and repaints only when that differs from what it shows.
     void follow();
     settings::TAudienceSettings placement() const;
