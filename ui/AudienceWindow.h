@@ -21,7 +21,8 @@ class TForm1;
 
 // The count for a room: a window of its own whose digits fill it, in the strip's colours and
 // through its flash, with the bar's colour as a band along its foot. It follows the strip as a
-// watcher and has no timer, so it exists, and costs a tick anything, only while it is open.
+// watcher and has no timer of its own; it exists only while open, so a tick costs nothing more
+// while it is closed.
 // F11 or a double-click toggles full screen and Esc leaves it.
 class TAudienceWindow : public QWidget, public IStripWatcher {
 public:
