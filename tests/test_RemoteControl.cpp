@@ -462,6 +462,31 @@ TEST(RemoteControl, TheCommandLineTellsTheRunningCopyAndEnds) {
     EXPECT_TRUE(RealProgram::waitFor([&] { return p.windows().size() == 1; }, 5000));
 }
 
+TEST(RemoteControl, ShowAudienceAndTheAudienceOptionOpenTheDisplayOnce) {
+    REQUIRE_BUS();
+    RealProgram p;
+    startOnBus(p);
+    ASSERT_FALSE(p.audienceWindow());
+    ASSERT_EQ(call(QStringLiteral("ShowAudience")).type(), QDBusMessage::ReplyMessage);
+    const auto shown = RealProgram::waitFor([&] { return p.audienceWindow(); }, 5000);
+    ASSERT_TRUE(shown);
+    // Open already, it stays the one display.
+    ASSERT_EQ(call(QStringLiteral("ShowAudience")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(command(p, {QStringLiteral("--audience")}).exitCode, 0);
+    EXPECT_EQ(p.windows().size(), 2);
+    EXPECT_EQ(p.audienceWindow(), shown);
+
+    // Closed, the option opens it again, and the strip counts on throughout.
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    RealProgram::closeWindow(*shown);
+    ASSERT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+    EXPECT_TRUE(countMovesFrom(p, countOf(p)));
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(true));
+    EXPECT_EQ(command(p, {QStringLiteral("--audience")}).exitCode, 0);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return p.audienceWindow(); }, 5000));
+    EXPECT_EQ(ownerPid(kService), p.pid()) << "the option started no second copy";
+}
+
 // The actions of the desktop entry, as "group: Exec".
 QStringList desktopActions() {
     QStringList actions;
@@ -475,10 +500,11 @@ QStringList desktopActions() {
     return actions;
 }
 
-TEST(RemoteControl, TheDesktopEntrysActionsStartStopAndResetTheRunningCopy) {
+TEST(RemoteControl, TheDesktopEntrysActionsStartStopResetAndShowTheAudienceDisplay) {
     REQUIRE_BUS();
     const QStringList actions = desktopActions();
-    ASSERT_EQ(actions, (QStringList{"start-stop: Tocalet --start-stop", "reset: Tocalet --reset"}));
+    ASSERT_EQ(actions, (QStringList{"start-stop: Tocalet --start-stop", "reset: Tocalet --reset",
+                                    "audience: Tocalet --audience"}));
     RealProgram p;
     startOnBus(p);
     auto runAction = [&](int n) {
@@ -492,6 +518,8 @@ TEST(RemoteControl, TheDesktopEntrysActionsStartStopAndResetTheRunningCopy) {
     EXPECT_EQ(property(QStringLiteral("Running")), QVariant(false));
     runAction(1);
     EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) == "00:00"; }, 5000));
+    runAction(2);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return p.audienceWindow(); }, 5000));
 }
 
 TEST(RemoteControl, UnknownOptionsSayWhatIsWrongAndHelpListsTheOptions) {
@@ -517,7 +545,8 @@ TEST(RemoteControl, UnknownOptionsSayWhatIsWrongAndHelpListsTheOptions) {
     }
     const support::ChildRun help = command(p, {QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--start-stop", "--start ", "--stop", "--reset", "--options"})
+    for (const char* option :
+         {"--start-stop", "--start ", "--stop", "--reset", "--options", "--audience"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
 }
 

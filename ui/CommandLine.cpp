@@ -18,13 +18,15 @@ struct TOption {
     const char* description;
 };
 
-constexpr std::array<TOption, 5> kOptions{{
+constexpr std::array<TOption, 6> kOptions{{
     {TCommand::StartStop, "start-stop", "StartStop",
      "Start the count, or stop it when it runs (the Start button)."},
     {TCommand::Start, "start", "Start", "Start the count; nothing when it runs."},
     {TCommand::Stop, "stop", "Stop", "Stop the count; nothing when it is stopped."},
     {TCommand::Reset, "reset", "Reset", "Set the count back to 0 (the Reset button)."},
     {TCommand::Options, "options", "ShowOptions", "Open the options."},
+    {TCommand::Audience, "audience", "ShowAudience",
+     "Open the audience display, the count in large digits for a room."},
 }};
 
 [[noreturn]] void usageError(const QString& message) {

@@ -8,7 +8,7 @@ namespace ui {
 class TRemoteControl;
 
 // What the command line asks of the strip.
-enum class TCommand { None, StartStop, Start, Stop, Reset, Options };
+enum class TCommand { None, StartStop, Start, Stop, Reset, Options, Audience };
 
 // Reads the program's arguments (Qt's own already taken out). --help prints the options and ends
 // the program with 0; an unknown option or a stray argument says so and ends it with 2.

@@ -57,6 +57,10 @@ void TRemoteControl::ShowOptions() {
 
 void TRemoteControl::Raise() { form_.RaiseWindow(); }
 
+void TRemoteControl::ShowAudience() {
+    guarded([this] { form_.ShowAudience(); });
+}
+
 void TRemoteControl::runningChanged() {
     if (!published_) return;
     propertiesChanged({{QStringLiteral("Running"), isRunning()}});

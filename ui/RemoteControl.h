@@ -43,6 +43,7 @@ public slots:
     Q_SCRIPTABLE void Reset();
     Q_SCRIPTABLE void ShowOptions();
     Q_SCRIPTABLE void Raise();
+    Q_SCRIPTABLE void ShowAudience();
 
 signals:
     Q_SCRIPTABLE void AlarmFired(int slot, const QString& text, bool rings);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/SettingsLocation.h"
 #include "platform/SettingsStorage.h"
 #include "settings/TocaletSettings.h"
+#include "ui/AudienceWindow.h"
 #include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
@@ -93,6 +95,7 @@ TForm1::TForm1(TServices services, TProgramState& state, QWidget* parent)
     connectMenu(ui.Notify1, &TForm1::Notify1Click);
     connectMenu(ui.Remaining1, &TForm1::Remaining1Click);
     connectMenu(ui.LongCount1, &TForm1::LongCount1Click);
+    connectMenu(ui.Audience1, &TForm1::Audience1Click);
     connectMenu(ui.Exit1, &TForm1::Exit1Click);
 
     guarded([this] { FormCreate(); });
@@ -209,6 +212,7 @@ void TForm1::FormCloseQuery() {
                                 .Height = r.height(),
                                 .StayOnTop = ui.StayOnTop->isChecked(),
                                 .pumBsNone = ui.pumBsNone->isChecked()});
+    if (audience_) audience_->store(ini);
     platform::ensureParentFolder(path);
     platform::saveSettings(ini);
 }
@@ -434,6 +438,31 @@ void TForm1::LongCount1Click() {
     saveOption(ui.LongCount1, settings::writeLongCount);
     state_.alarms.LongCount = ui.LongCount1->isChecked();
     UpdateCounter();
+}
+
+void TForm1::Audience1Click() {
+    if (audience_)
+        audience_->close();
+    else
+        ShowAudience();
+}
+
+void TForm1::ShowAudience() {
+    if (audience_) {
+        audience_->raise();
+        audience_->activateWindow();
+        return;
+    }
+    audience_ = std::make_unique<TAudienceWindow>(*this);
+    audience_->onClosed = [this] {
+        ui.Audience1->setChecked(false);
+        // It is closing from its own event handler: it goes once that has returned, or with the
+        // strip if that goes first.
+        closedAudience_ = std::move(audience_);
+        QTimer::singleShot(0, this, [this] { closedAudience_.reset(); });
+    };
+    ui.Audience1->setChecked(true);
+    audience_->open();
 }
 
 void TForm1::RaiseWindow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class TSettingsFile;
 }
 
 namespace ui {
+
+class TAudienceWindow;
 
 class TForm1 : public QWidget {
 public:
@@ -44,6 +47,11 @@ public:
     void Notify1Click();
     void Remaining1Click();
     void LongCount1Click();
+    // Opens the audience display, or closes it when it is open.
+    void Audience1Click();
+    // Opens the audience display, or brings it to the front when it is open.
+    void ShowAudience();
+    TAudienceWindow* audience() const { return audience_.get(); }
     void LoadAlarms();
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void RaiseWindow();
@@ -121,6 +129,9 @@ private:
     std::optional<int> overtimeSlot_;
     std::vector<IStripWatcher*> watchers_;
     bool textsMeasured_ = false;
+    // Last: it stops watching the strip as it goes.
+    std::unique_ptr<TAudienceWindow> audience_;
+    std::unique_ptr<TAudienceWindow> closedAudience_;
 };
 
 }  // namespace ui

@@ -193,7 +193,13 @@ public:
     }
     std::optional<QString> mainWindow() const {
         for (const QString& id : windows())
-            if (!isDialog(id)) return id;
+            if (!isDialog(id) && !isAudience(id)) return id;
+        return std::nullopt;
+    }
+    // The audience display, a second normal window.
+    std::optional<QString> audienceWindow() const {
+        for (const QString& id : windows())
+            if (isAudience(id)) return id;
         return std::nullopt;
     }
 
@@ -279,6 +285,9 @@ private:
     static bool isDialog(const QString& id) {
         return run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_WINDOW_TYPE"})
             .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
+    }
+    static bool isAudience(const QString& id) {
+        return title(id) == QStringLiteral("大きな表示 - Tocalet");
     }
     QString pidFile() const { return scratch() + QStringLiteral("/pid"); }
     QString rcFile() const { return scratch() + QStringLiteral("/rc"); }

@@ -1,0 +1,234 @@
+// The audience display of the real program under a window manager: its digits as the screen
+// shows them at several sizes and full screen, its keys and double-click, its place across a
+// restart, and its colours at an alarm.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "support/RealProgram.h"
+
+namespace {
+
+const QString kOpen = QStringLiteral("run_program \"$PROGRAM\" --audience");
+
+// The window as the X server shows it.
+QImage grab(const QString& id) {
+    const support::ChildRun run =
+        support::runChild(QStringLiteral("import"), {"-window", id, "png:-"});
+    return QImage::fromData(run.output, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// The band of the bar's colour is the foot's tenth; the digits are what is dark above it.
+int bandTop(const QImage& image) { return image.height() - std::max(6, image.height() / 10); }
+
+QRect digitInk(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < bandTop(image); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+std::optional<QString> openAudience(const RealProgram& p) {
+    const auto id = RealProgram::waitFor([&] { return p.audienceWindow(); }, 10'000);
+    if (id && !RealProgram::waitForFrame(*id)) return std::nullopt;
+    return id;
+}
+
+bool fullScreen(const QString& id) {
+    return RealProgram::run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_STATE"})
+        .contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN"));
+}
+
+QSize rootSize() {
+    const QString info = RealProgram::run(QStringLiteral("xwininfo"), {"-root"});
+    auto field = [&](const char* name) {
+        return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s+(\\d+)"))
+            .match(info)
+            .captured(1)
+            .toInt();
+    };
+    return {field("Width"), field("Height")};
+}
+
+bool clientComesTo(const QString& id, const QRect& r) {
+    return RealProgram::waitFor([&] { return RealProgram::clientRect(id) == r; }, 5000);
+}
+
+// Whether the digits lie whole inside the area above the band, clear of its edges, and fill it
+// in width or in height.
+void expectFitted(const QImage& image, const QRect& ink) {
+    ASSERT_FALSE(ink.isEmpty()) << "no digits to be seen";
+    EXPECT_GE(ink.left(), 2);
+    EXPECT_GE(ink.top(), 2);
+    EXPECT_LE(ink.right(), image.width() - 3);
+    EXPECT_LE(ink.bottom(), bandTop(image) - 3);
+    const double wide = double(ink.width()) / image.width();
+    const double tall = double(ink.height()) / bandTop(image);
+    EXPECT_GT(std::max(wide, tall), 0.75) << ink.width() << " x " << ink.height() << " in "
+                                          << image.width() << " x " << image.height();
+}
+
+TEST(RealAudience, DigitsFillTheWindowAtAnyShapeAndGrowWithItToFullScreen) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    p.writeSettings("[Audience]\r\nLeft=100\r\nTop=300\r\nWidth=400\r\nHeight=200\r\n");
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const auto id = openAudience(p);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(clientComesTo(*id, QRect(100, 300, 400, 200)))
+        << "stored 100,300 400x200, shown at " << RealProgram::clientRect(*id).x() << ","
+        << RealProgram::clientRect(*id).y() << " " << RealProgram::clientRect(*id).width() << "x"
+        << RealProgram::clientRect(*id).height();
+    const QImage small = grab(*id);
+    ASSERT_EQ(small.size(), QSize(400, 200));
+    const QRect smallInk = digitInk(small);
+    expectFitted(small, smallInk);
+
+    // Tall and narrow, then wide and flat: fitted by width, then by height.
+    for (const QSize size : {QSize(250, 420), QSize(1100, 150)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        RealProgram::run(
+            QStringLiteral("xdotool"),
+            {"windowsize", *id, QString::number(size.width()), QString::number(size.height())});
+        ASSERT_TRUE(RealProgram::waitFor(
+            [&] { return RealProgram::clientRect(*id).size() == size; }, 5000));
+        const QImage image = RealProgram::waitFor(
+                                 [&]() -> std::optional<QImage> {
+                                     const QImage i = grab(*id);
+                                     if (i.size() != size || digitInk(i).isEmpty()) return {};
+                                     return i;
+                                 },
+                                 5000)
+                                 .value_or(QImage());
+        expectFitted(image, digitInk(image));
+    }
+    RealProgram::run(QStringLiteral("xdotool"), {"windowsize", *id, "400", "200"});
+    ASSERT_TRUE(clientComesTo(*id, QRect(100, 300, 400, 200)));
+
+    RealProgram::pressKeys(*id, {QStringLiteral("F11")});
+    ASSERT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+    const QSize screen = rootSize();
+    ASSERT_TRUE(clientComesTo(*id, QRect(QPoint(0, 0), screen)));
+    const QImage full = RealProgram::waitFor(
+                            [&]() -> std::optional<QImage> {
+                                const QImage i = grab(*id);
+                                if (i.size() != screen || digitInk(i).height() <= smallInk.height())
+                                    return {};
+                                return i;
+                            },
+                            5000)
+                            .value_or(QImage());
+    ASSERT_FALSE(full.isNull()) << "the digits did not grow";
+    const QRect fullInk = digitInk(full);
+    expectFitted(full, fullInk);
+    // The screen is 3.2 times as wide as the window was: the digits, fitted by width in both,
+    // grow with it.
+    EXPECT_GT(fullInk.height(), 2.5 * smallInk.height())
+        << fullInk.height() << " against " << smallInk.height();
+
+    // A double-click leaves full screen for the place it had, F11 and Esc go in and out.
+    RealProgram::run(QStringLiteral("xdotool"), {"mousemove", "--window", *id, "200", "200",
+                                                 "click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(clientComesTo(*id, QRect(100, 300, 400, 200)));
+    EXPECT_FALSE(fullScreen(*id));
+    RealProgram::pressKeys(*id, {QStringLiteral("F11")});
+    EXPECT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+    RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
+    EXPECT_TRUE(RealProgram::waitFor([&] { return !fullScreen(*id); }, 5000));
+    EXPECT_TRUE(clientComesTo(*id, QRect(100, 300, 400, 200)));
+    // Esc in a window is nothing.
+    RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
+    EXPECT_TRUE(clientComesTo(*id, QRect(100, 300, 400, 200)));
+    EXPECT_EQ(p.audienceWindow(), id);
+}
+
+TEST(RealAudience, ItsPlaceSizeAndFullScreenAreKeptAcrossARestart) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    auto id = openAudience(p);
+    ASSERT_TRUE(id);
+    // The first time, in the middle of the screen.
+    const QSize screen = rootSize();
+    const QRect first = RealProgram::clientRect(*id);
+    EXPECT_LE(std::abs(first.center().x() - screen.width() / 2), 20);
+    EXPECT_LE(std::abs(first.center().y() - screen.height() / 2), 20);
+
+    RealProgram::run(QStringLiteral("xdotool"), {"windowsize", *id, "500", "250"});
+    RealProgram::run(QStringLiteral("xdotool"), {"windowmove", *id, "150", "260"});
+    ASSERT_TRUE(RealProgram::waitFor(
+        [&] {
+            const QRect r = RealProgram::clientRect(*id);
+            return r.size() == QSize(500, 250) && r.topLeft() != first.topLeft();
+        },
+        5000));
+    const QRect placed = RealProgram::clientRect(*id);
+    RealProgram::pressKeys(*id, {QStringLiteral("F11")});
+    ASSERT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+    ASSERT_TRUE(
+        RealProgram::waitFor([&] { return RealProgram::clientRect(*id).size() == screen; }, 5000));
+
+    // The strip's close saves the display open with it.
+    ASSERT_TRUE(p.closeByWindowManager());
+    const QByteArray saved = p.readSettings().value_or(QByteArray());
+    EXPECT_TRUE(saved.contains(QStringLiteral("[Audience]\r\nLeft=%1\r\nTop=%2\r\nWidth=500\r\n"
+                                              "Height=250\r\nScreen=")
+                                   .arg(placed.x())
+                                   .arg(placed.y())
+                                   .toLatin1()))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith("FullScreen=1\r\n\r\n")) << saved.toStdString();
+
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    id = openAudience(p);
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+    RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
+    EXPECT_TRUE(clientComesTo(*id, placed))
+        << RealProgram::clientRect(*id).x() << "," << RealProgram::clientRect(*id).y();
+
+    // Closed by itself, it saves its window, and the strip goes on.
+    RealProgram::closeWindow(*id);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return p.readSettings().value_or(QByteArray()).endsWith("FullScreen=0\r\n\r\n"); },
+        5000));
+    EXPECT_TRUE(p.running());
+    EXPECT_EQ(p.mainWindow(), p.window());
+}
+
+TEST(RealAudience, AtAnAlarmItFlashesAndTakesTheBarsColourWithTheStrip) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    p.writeSettings(
+        "[Alarm0]\r\nMin=0\r\nSec=1\r\nChk=0\r\n\r\n[Audience]\r\nLeft=300\r\nTop=300\r\n"
+        "Width=400\r\nHeight=200\r\n");
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const auto id = openAudience(p);
+    ASSERT_TRUE(id);
+    const QRgb navy = qRgb(0, 0, 128), olive = qRgb(128, 128, 0);
+    ASSERT_TRUE(RealProgram::waitFor([&] { return grab(*id).pixel(200, 195) == navy; }, 5000));
+    const QRgb normal = grab(*id).pixel(3, 3);
+
+    p.click(76, 12);  // the strip's Start button
+    // Both looks of the flash, each with the olive band.
+    bool inverted = false, back = false;
+    RealProgram::waitFor(
+        [&] {
+            const QImage i = grab(*id);
+            if (i.pixel(200, 195) != olive) return false;
+            if (i.pixel(3, 3) == qRgb(0, 0, 0)) inverted = true;
+            if (inverted && i.pixel(3, 3) == normal) back = true;
+            return back;
+        },
+        10'000);
+    EXPECT_TRUE(inverted) << "the display never flashed";
+    EXPECT_TRUE(back) << "the display stayed inverted";
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "settings/TocaletSettings.h"
+#include "ui/StripWatcher.h"
+
+namespace settings {
+class TSettingsFile;
+}
+
+namespace ui {
+
+class TForm1;
+
+// The count for a room: a window of its own whose digits fill it, in the strip's colours and
+// through its flash, with the bar's colour as a band along its foot. It follows the strip as a
+// watcher and has no timer of its own; it exists only while open, so a tick costs nothing more
+// while it is closed.
+// F11 or a double-click toggles full screen and Esc leaves it.
+class TAudienceWindow : public QWidget, public IStripWatcher {
+public:
+    explicit TAudienceWindow(TForm1& strip);
+    ~TAudienceWindow() override;
+
+    // Shows it where it was last closed, brought onto a screen when that place is on none, or
+    // the first time centred on the strip's screen; full screen if it was closed so.
+    void open();
+
+    // Its place, size, screen and full-screen state into [Audience].
+    void store(settings::TSettingsFile& file) const;
+
+    // What it shows, as the strip shows it.
+    const QString& text() const { return text_; }
+    QColor textColor() const { return textColor_; }
+
+    // Runs when the user has closed it, after its place is saved.
+    std::function<void()> onClosed;
+
+    void runningChanged() override { follow(); }
+    void countShown() override { follow(); }
+    void barShown() override { follow(); }
+    void resetDone() override { follow(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void toggleFullScreen();
+    // Takes what the strip shows now, and repaints only when that differs from what it shows.
+    void follow();
+    settings::TAudienceSettings placement() const;
+    QRect bandRect() const;
+    QRect digitsArea() const;
+    // The text with every digit as the widest one: the font is fitted to it, so that it stays
+    // the same size from one second to the next.
+    QString shapeOf(const QString& text) const;
+    // The text's outline in the font, its baseline's start at the origin.
+    QPainterPath layout(const QString& text, const QFont& font) const;
+    void fitFont();
+
+    TForm1& strip_;
+    QString text_;
+    QColor textColor_;
+    QColor background_;
+    QColor band_;
+    QChar widestDigit_;
+    QString fittedShape_;  // the shape and the size that font_ was fitted to
+    QSize fittedSize_;
+    QFont font_;
+    QRectF shapeInk_;  // the shape's outline in font_
+};
+
+}  // namespace ui
