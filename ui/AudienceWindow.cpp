@@ -13,6 +13,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/Contrast.h"
 #include "platform/OuterFrame.h"
 #include "platform/SettingsStorage.h"
 #include "ui/Colors.h"
@@ -37,19 +38,6 @@ QChar widestDigit() {
         if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
             widest = QLatin1Char(c);
     return widest;
-}
-
-double luminance(const QColor& c) {
-    auto linear = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-// The contrast ratio of two colours, from 1 (the same) to 21 (black on white).
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -163,8 +151,11 @@ void TAudienceWindow::paintEvent(QPaintEvent*) {
     // An alarm's colour on the window's, such as lime or yellow on light grey, is lost at the
     // back of a room: such digits get an outline that stands out from them.
     constexpr double kReadable = 3.0;
-    if (contrast(textColor_, background_) < kReadable) {
-        const QColor outline = luminance(textColor_) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const core::Color text = bgrValue(textColor_);
+    if (core::contrastRatio(text, bgrValue(background_)) < kReadable) {
+        const bool light =
+            core::contrastRatio(text, 0x000000) > core::contrastRatio(text, 0xFFFFFF);
+        const QColor outline = light ? QColor(Qt::black) : QColor(Qt::white);
         p.strokePath(digits, QPen(outline, std::max(2.0, font_.pixelSize() / 25.0), Qt::SolidLine,
                                   Qt::RoundCap, Qt::RoundJoin));
     }
