@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "core/Contrast.h"
