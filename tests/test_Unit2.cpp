@@ -698,6 +698,8 @@ TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sound.played.clear();
+        sound.times.clear();
+        writeSettings("[Alarm0]\r\nMin=1\r\nChk=1\r\nBells=3\r\n");
         state.alarms.SoundFile = c.soundFile;
         auto& f = create();
         const int result = execWith(f, [&] {
@@ -708,6 +710,7 @@ TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
         });
         EXPECT_EQ(result, 2);
         EXPECT_EQ(sound.played, std::vector<std::string>{c.played});
+        EXPECT_EQ(sound.times, std::vector<int>{1}) << "a try of the sound, not of a slot";
         form.reset();
     }
 }
