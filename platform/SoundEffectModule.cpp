@@ -26,6 +26,9 @@ public:
         });
     }
 
+    // The effect stops as it goes, which is no end of a play to tell.
+    ~QtSoundEffect() override { QObject::disconnect(&effect_, nullptr, &effect_, nullptr); }
+
     void play(const QString& file) override {
         // The sound cut off below ended for a play that has been replaced.
         started_ = false;
