@@ -59,6 +59,8 @@ struct TAlarmSchedule {
     // The count goes on past the hour: a slot fires once, at its whole time, instead of at its
     // minutes and seconds in every hour.
     bool LongCount = false;
+    // How many times each slot's ring plays SoundFile.
+    std::array<int, kSlots> Bells{1, 1, 1, 1};
 
     // Rebuilds the texts from Alarms; the latch and the flash sequence are left alone.
     void updateTexts();

@@ -21,6 +21,9 @@ public:
     virtual bool isLoading() const = 0;
     // Called, on the effect's thread, when the file last given to play() cannot be played.
     std::function<void()> onError;
+    // Called, on the effect's thread, when the file last given to play() has played to its end
+    // or been stopped; never for a play that did not start.
+    std::function<void()> onEnded;
 };
 
 // The module's entry point: a sound effect for the default audio output, or null when there

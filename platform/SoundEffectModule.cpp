@@ -16,9 +16,22 @@ public:
         QObject::connect(&effect_, &QSoundEffect::statusChanged, &effect_, [this] {
             if (effect_.status() == QSoundEffect::Error && onError) onError();
         });
+        QObject::connect(&effect_, &QSoundEffect::playingChanged, &effect_, [this] {
+            if (effect_.isPlaying()) {
+                started_ = true;
+            } else if (started_) {
+                started_ = false;
+                if (onEnded) onEnded();
+            }
+        });
     }
 
+    // The effect stops as it goes, which is no end of a play to tell.
+    ~QtSoundEffect() override { QObject::disconnect(&effect_, nullptr, &effect_, nullptr); }
+
     void play(const QString& file) override {
+        // The sound cut off below ended for a play that has been replaced.
+        started_ = false;
         // The effect ignores the source it already has: without the empty one in between, a
         // file that failed before would fail again without saying so.
         effect_.setSource(QUrl());
@@ -32,6 +45,7 @@ public:
 
 private:
     QSoundEffect effect_;
+    bool started_ = false;  // the latest play has begun to sound
 };
 
 }  // namespace

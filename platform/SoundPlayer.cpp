@@ -59,6 +59,7 @@ public:
                     this, [this, failed = current_] { link_->tell(failed, Answer::Failed); },
                     Qt::QueuedConnection);
             };
+            effect_->onEnded = [this] { link_->tell(current_, Answer::Ended); };
         }
         current_ = generation;
         effect_->play(files_.path(file));
@@ -155,6 +156,8 @@ SoundPlayer::SoundPlayer(const std::string& exePath)
     startTimer_.setSingleShot(true);
     startTimer_.setInterval(kStartTimeoutMs);
     QObject::connect(&startTimer_, &QTimer::timeout, &context_, [this] { startTimedOut(); });
+    repeatTimer_.setSingleShot(true);
+    QObject::connect(&repeatTimer_, &QTimer::timeout, &context_, [this] { repeat(); });
 }
 
 SoundPlayer::~SoundPlayer() {
@@ -175,7 +178,9 @@ SoundPlayer::~SoundPlayer() {
     abandoned->push_back(std::move(thread_));
 }
 
-void SoundPlayer::play(const std::string& soundFile) {
+void SoundPlayer::play(const std::string& soundFile, int times) {
+    repeatTimer_.stop();
+    repeatsLeft_ = std::max(times, 1) - 1;
     const std::string file = resolveSoundFile(soundFile, folders_, isFile);
     if (!file.empty() && isRiffWave(file)) {
         start(file, false);
@@ -197,6 +202,7 @@ void SoundPlayer::start(const std::string& file, bool isFallback) {
     }
     playingFallback_ = isFallback;
     starting_ = file;
+    beeped_ = false;
     waiting_ = true;
     link_->wanted = generation_;
     QMetaObject::invokeMethod(
@@ -216,6 +222,8 @@ void SoundPlayer::beep() {
             worker_, [worker = worker_] { worker->stop(); }, Qt::QueuedConnection);
     QApplication::beep();
     if (onPlay) onPlay("beep");
+    beeped_ = true;
+    if (repeatsLeft_ > 0) repeatTimer_.start(kBeepRepeatMs);
 }
 
 bool SoundPlayer::soundThreadReady() {
@@ -265,6 +273,12 @@ void SoundPlayer::answered(unsigned generation, Answer answer) {
             return;
         case Answer::Dropped:
             return;
+        case Answer::Ended:
+            // A sound shorter than the settling time has ended before it.
+            waiting_ = false;
+            startTimer_.stop();
+            if (repeatsLeft_ > 0) repeatTimer_.start(kRepeatGapMs);
+            return;
     }
 }
 
@@ -272,6 +286,16 @@ void SoundPlayer::startTimedOut() {
     if (!waiting_) return;
     stuck_ = true;
     beep();
+}
+
+void SoundPlayer::repeat() {
+    --repeatsLeft_;
+    // The file of the latest start, which is the default sound once the chosen one has failed.
+    if (beeped_) {
+        beep();
+    } else {
+        start(starting_, playingFallback_);
+    }
 }
 
 }  // namespace platform

@@ -29,9 +29,16 @@ struct SoundLink;
 // destroy it before the QApplication. Its destructor waits at most kExitTimeoutMs for the sound
 // thread; one still blocked then is left to the end of the process, which then ends before Qt
 // Multimedia's own clean-up (that would abort it).
+//
+// A play of several times starts each repeat kRepeatGapMs after the sound thread tells that the
+// one before has ended; a repeat is a play like the first, with its own fallbacks. Once a play
+// has beeped instead, its repeats beep too, kBeepRepeatMs apart, since a beep tells no end.
 class SoundPlayer final : public ISoundPlayer {
 public:
     static constexpr int kStartTimeoutMs = 2000;
+    // Long enough to hear separate bells, short enough to hear them as one signal.
+    static constexpr int kRepeatGapMs = 300;
+    static constexpr int kBeepRepeatMs = 600;
     // An effect still loading kLoadingLimitMs after a play was asked for, plus
     // kLoadingMsPerMegabyte for every million bytes of the file, counts as one that failed to load:
     // Qt's decoder stalls without an error on some files that pass the header check. Qt loads the
@@ -45,14 +52,15 @@ public:
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-    void play(const std::string& soundFile) override;
+    using ISoundPlayer::play;
+    void play(const std::string& soundFile, int times) override;
 
     // Called with each file handed to the sound effect, or "beep" (which may follow a file that
     // did not get going); lets tests see what sounded.
     std::function<void(const std::string& played)> onPlay;
 
     // What the sound thread tells of a start.
-    enum class Answer { Started, Settled, NoOutput, Failed, Dropped };
+    enum class Answer { Started, Settled, NoOutput, Failed, Dropped, Ended };
 
 private:
     std::string defaultSound() const;
@@ -61,10 +69,12 @@ private:
     bool soundThreadReady();
     void answered(unsigned generation, Answer answer);
     void startTimedOut();
+    void repeat();
 
     SoundFolders folders_;
     QObject context_;  // receives the sound thread's answers: they go with the player
     QTimer startTimer_;
+    QTimer repeatTimer_;
     std::shared_ptr<SoundLink> link_;
     std::unique_ptr<QThread> thread_;
     SoundWorker* worker_ = nullptr;  // lives on thread_, which deletes it as it ends
@@ -73,6 +83,8 @@ private:
     bool waiting_ = false;     // for the latest start to settle
     bool stuck_ = false;       // a start timed out, and the sound thread has not answered since
     bool playingFallback_ = false;
+    int repeatsLeft_ = 0;  // of the latest play
+    bool beeped_ = false;  // the latest start beeped instead
 };
 
 }  // namespace platform

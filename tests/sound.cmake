@@ -18,3 +18,8 @@ add_dependencies(test_SoundPlayer sounds)
 gtest_discover_tests(test_SoundPlayer
     DISCOVERY_TIMEOUT 30
     PROPERTIES RESOURCE_LOCK tocalet_sound_sink TIMEOUT 120)
+
+# The program's bell counts heard on the test sound server, and as X bells without one.
+tocalet_window_test(test_BellsReal TIMEOUT 120)
+target_compile_definitions(test_BellsReal PRIVATE BELL_WATCH="$<TARGET_FILE:reliability_bell_watch>")
+add_dependencies(test_BellsReal reliability_bell_watch)

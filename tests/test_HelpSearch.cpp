@@ -67,7 +67,8 @@ TEST_F(HelpSearch, JapaneseWordsAreFoundOnTheirPages) {
         {"通知", "extras.html"},          {"リモコン", "extras.html"},
         {"残り時間", "extras.html"},      {"超過時間", "extras.html"},
         {"試験", "extras.html"},          {"大きな表示", "extras.html"},
-        {"全画面表示", "extras.html"},
+        {"全画面表示", "extras.html"},    {"回数", "options.html"},
+        {"予鈴", "options.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term);

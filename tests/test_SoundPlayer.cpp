@@ -22,6 +22,7 @@
 
 #include "platform/SoundPlayer.h"
 #include "support/ChildTest.h"
+#include "support/Recording.h"
 
 namespace {
 
@@ -643,6 +644,123 @@ TEST_F(SoundPlayerRecording, WithoutItsModuleItBeeps) {
     expectCleanPass(run);
     const QByteArray told = "no sound module, so alarms beep: tocalet-sound.so not found";
     EXPECT_EQ(run.output.count(told), 1) << run.output.toStdString();
+}
+
+// Plays, with the sink recorded from before the first sound until `tailMs` after the last of
+// `plays` starts has been told; gives the stretches of sound heard.
+std::vector<support::Burst> heard(const QString& folder, const Played& played, std::size_t plays,
+                                  int tailMs, const std::function<void()>& play) {
+    support::SinkRecording recording(qEnvironmentVariable("TOCALET_PULSE_SINK"),
+                                     QDir(folder).filePath("recording.wav"));
+    if (!recording.start()) return {};
+    play();
+    // Each sound ends, and the next starts, on the sound thread's own time.
+    EXPECT_TRUE(waitUntil([&] { return played.size() >= plays; }, 10000 * static_cast<int>(plays)))
+        << played.size() << " of " << plays << " plays started";
+    QTest::qWait(tailMs);
+    return support::soundBursts(recording.stop());
+}
+
+TEST_F(SoundPlayerRecording, RingsAsOftenAsAskedEachAfterTheOneBeforeHasEnded) {
+    struct Case {
+        const char* name;
+        std::string sound;
+        int times;
+        Played expected;
+        double shortest, longest;  // of one sound as heard
+    };
+    const std::string chimes = besideExe("chimes.wav");
+    const std::string fallback = besideExe("default.wav");
+    const std::string misread = writeFile("misread.wav", waveQtMisreads()).toStdString();
+    const Case cases[] = {
+        {"two bells", "chimes.wav", 2, Played(2, chimes), 1.2, 1.6},
+        {"three bells", "chimes.wav", 3, Played(3, chimes), 1.2, 1.6},
+        // The two beeps of the default sound lie 0.04 s apart: one sound.
+        {"a missing sound: the default, as often", "no-such-sound.wav", 3, Played(3, fallback), 0.2,
+         0.45},
+        {"a file that fails: the default for it and each repeat", misread, 2,
+         Played{misread, fallback, fallback}, 0.2, 0.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        played_.clear();
+        const auto bursts = heard(dir_.path(), played_, c.expected.size(), 2200,
+                                  [&] { player_.play(c.sound, c.times); });
+
+        EXPECT_EQ(played_, c.expected);
+        ASSERT_EQ(bursts.size(), static_cast<std::size_t>(c.times)) << support::describe(bursts);
+        for (std::size_t n = 0; n < bursts.size(); ++n) {
+            SCOPED_TRACE("sound " + std::to_string(n + 1) + ": " + support::describe(bursts));
+            // Whole: neither cut off by the next nor running into it.
+            EXPECT_GT(bursts[n].length(), c.shortest);
+            EXPECT_LT(bursts[n].length(), c.longest);
+            if (n > 0) {
+                EXPECT_GT(bursts[n].start - bursts[n - 1].end, 0.3) << "a gap";
+            }
+        }
+    }
+}
+
+TEST_F(SoundPlayerRecording, ANewerPlayCutsTheSoundAndTheRepeatsStillToCome) {
+    const auto bursts = heard(dir_.path(), played_, 3, 4000, [&] {
+        player_.play("chimes.wav", 3);
+        ASSERT_TRUE(waitUntil([&] { return played_.size() == 2; }, 10000));
+        QTest::qWait(200);
+        player_.play("default.wav");
+    });
+
+    EXPECT_EQ(played_,
+              (Played{besideExe("chimes.wav"), besideExe("chimes.wav"), besideExe("default.wav")}));
+    // The first bell whole; then 0.2 s of the second, the beeps, and no third bell.
+    ASSERT_EQ(bursts.size(), 2u) << support::describe(bursts);
+    EXPECT_GT(bursts[0].length(), 1.2) << support::describe(bursts);
+    EXPECT_GT(bursts[1].length(), 0.35) << support::describe(bursts);
+    EXPECT_LT(bursts[1].length(), 1.0) << support::describe(bursts);
+}
+
+class BeepsAsOftenAsAskedWithoutAServerChild : public ::testing::Test {
+    void TestBody() override {
+        Played played;
+        std::vector<qint64> times;
+        QElapsedTimer clock;
+        clock.start();
+        platform::SoundPlayer player(exePath());
+        player.onPlay = [&](const std::string& file) {
+            played.push_back(file);
+            times.push_back(clock.elapsed());
+        };
+
+        player.play("chimes.wav", 3);
+        EXPECT_TRUE(waitUntil([&] { return played.size() == 3; }, 15000));
+        QTest::qWait(3 * platform::SoundPlayer::kBeepRepeatMs);
+        EXPECT_EQ(played, Played(3, "beep"));
+        // A coarse timer may fire 5 % early.
+        for (std::size_t n = 1; n < times.size(); ++n)
+            EXPECT_GE(times[n] - times[n - 1], platform::SoundPlayer::kBeepRepeatMs * 9 / 10)
+                << "beeps " << n << " and " << n + 1 << " are heard apart";
+
+        // A newer play cuts off the beeps still to come.
+        played.clear();
+        player.play("chimes.wav", 3);
+        EXPECT_TRUE(waitUntil([&] { return played.size() == 1; }, 5000));
+        player.play("chimes.wav", 2);
+        EXPECT_TRUE(waitUntil([&] { return played.size() == 3; }, 15000));
+        QTest::qWait(3 * platform::SoundPlayer::kBeepRepeatMs);
+        EXPECT_EQ(played, Played(3, "beep")) << "one of the first play, two of the newer";
+    }
+};
+[[maybe_unused]] const bool kBeepsAsOftenAsAskedWithoutAServer =
+    support::registerChildTest<::testing::Test>(
+        "SoundPlayerChild", "BeepsAsOftenAsAskedWithoutAServer",
+        [] { return new BeepsAsOftenAsAskedWithoutAServerChild; });
+
+TEST(SoundPlayerNoServer, BeepsAsOftenAsTheSoundWouldPlay) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    expectCleanPass(
+        runChild("BeepsAsOftenAsAskedWithoutAServer", environmentWithoutServer(runtime.path())));
 }
 
 }  // namespace

@@ -60,9 +60,34 @@ TEST_F(Alarms, EachSlotColoursTheBarAtTheFirstTickThatShowsItsTime) {
         tickUntil(f, QString::fromUtf8(s.text));
         EXPECT_EQ(f.barColor(), s.color);
         EXPECT_EQ(sound.played, s.played);
+        // A file without bell counts rings once, as always.
+        EXPECT_EQ(sound.times, std::vector<int>(s.played.size(), 1));
     }
     EXPECT_EQ(f.ui.ProgressBar0->value(), 1200);  // full at the last alarm, and it stays full
     EXPECT_EQ(f.ui.ProgressBar0->barColor(), QColor(255, 255, 0));
+}
+
+TEST_F(Alarms, EachSlotRingsAsOftenAsItsBellCountAndNewCountsComeWithTheOptions) {
+    writeSettings(
+        "[Alarm0]\nMin=5\nSec=0\nChk=1\nBells=2\n[Alarm1]\nMin=8\nSec=0\nChk=0\nBells=3\n"
+        "[Alarm2]\nMin=10\nSec=0\nChk=1\n[Alarm3]\nMin=12\nSec=0\nChk=1\nBells=99\n"
+        "[Config]\nSound=bell.wav\n");
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    EXPECT_EQ(sound.times, std::vector<int>{2});
+    tickUntil(f, QStringLiteral("08:00"));
+    EXPECT_EQ(sound.times, std::vector<int>{2}) << "a silent slot plays nothing";
+    tickUntil(f, QStringLiteral("10:00"));
+    EXPECT_EQ(sound.times, (std::vector<int>{2, 1}));
+    // The options' OK reloads the alarms.
+    writeSettings(
+        "[Alarm0]\nMin=5\nSec=0\nChk=1\nBells=2\n[Alarm3]\nMin=12\nSec=0\nChk=1\nBells=2\n"
+        "[Config]\nSound=bell.wav\n");
+    f.LoadAlarms();
+    tickUntil(f, QStringLiteral("12:00"));
+    EXPECT_EQ(sound.times, (std::vector<int>{2, 1, 2}));
+    EXPECT_EQ(sound.played, std::vector<std::string>(3, "bell.wav"));
 }
 
 TEST_F(Alarms, FlashInvertsTenTicksPausesWhileStoppedAndSurvivesReset) {

@@ -183,11 +183,16 @@ TEST_F(Form2Test, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutP
         {"Label3", "GroupBox1", {8, 104, 30, 12}, "時間3"},
         {"Label4", "GroupBox1", {8, 144, 30, 12}, "時間4"},
         {"seMin0", "GroupBox1", {48, 24, 49, 21}, nullptr},
+        {"seMin1", "GroupBox1", {48, 64, 49, 21}, nullptr},
+        {"seMin2", "GroupBox1", {48, 104, 49, 21}, nullptr},
         {"seMin3", "GroupBox1", {48, 144, 49, 21}, nullptr},
         {"seSec0", "GroupBox1", {136, 24, 49, 21}, nullptr},
+        {"seSec1", "GroupBox1", {136, 64, 49, 21}, nullptr},
         {"seSec2", "GroupBox1", {136, 104, 49, 21}, nullptr},
+        {"seSec3", "GroupBox1", {136, 144, 49, 21}, nullptr},
         {"cb0", "GroupBox1", {216, 24, 57, 17}, "鳴らす"},
         {"cb1", "GroupBox1", {216, 64, 57, 17}, "鳴らす"},
+        {"cb2", "GroupBox1", {216, 104, 57, 17}, "鳴らす"},
         {"cb3", "GroupBox1", {216, 144, 57, 17}, "鳴らす"},
         {"GroupBox2", "Panel1", {8, 200, 281, 65}, "アラーム音"},
         {"ComboBox1", "GroupBox2", {8, 24, 121, 20}, nullptr},
@@ -197,7 +202,36 @@ TEST_F(Form2Test, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutP
         {"OKBtn", "Panel2", {91, 2, 75, 25}, "OK"},
         {"CancelBtn", "Panel2", {171, 2, 75, 25}, "キャンセル"},
         {"HelpBtn", "Panel2", {251, 2, 75, 25}, "ヘルプ(&H)"},
+        // The bell counts: a column of their own beside the alarm rows, right of the frame.
+        {"LabelBells", "Panel1", {296, 16, 30, 12}, "回数"},
+        {"seBells0", "Panel1", {293, 32, 35, 21}, nullptr},
+        {"seBells1", "Panel1", {293, 72, 35, 21}, nullptr},
+        {"seBells2", "Panel1", {293, 112, 35, 21}, nullptr},
+        {"seBells3", "Panel1", {293, 152, 35, 21}, nullptr},
     };
+    QStringList listed;
+    for (const auto& c : controls) listed << QString::fromUtf8(c.name);
+    const QStringList added = {"LabelBells", "seBells0", "seBells1", "seBells2", "seBells3"};
+    // The table is the whole layout: the design's widgets where they always were, and the new
+    // ones clear of every one of them but the panel they lie on.
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_")))
+            continue;
+        EXPECT_TRUE(listed.contains(w->objectName())) << w->objectName().toStdString();
+    }
+    for (const QString& name : added) {
+        SCOPED_TRACE(name.toStdString());
+        auto* w = f.findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr);
+        const QRect place(w->mapTo(&f, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(f.rect().contains(place));
+        for (const QString& other : listed) {
+            auto* o = f.findChild<QWidget*>(other);
+            if (!o || o == w || o->isAncestorOf(w)) continue;
+            EXPECT_FALSE(place.intersects(QRect(o->mapTo(&f, QPoint(0, 0)), o->size())))
+                << other.toStdString();
+        }
+    }
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
         auto* w = f.findChild<QWidget*>(QString::fromUtf8(c.name));
@@ -211,8 +245,9 @@ TEST_F(Form2Test, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutP
     }
     for (auto* spin : f.findChildren<ui::TSpinEdit*>()) {
         SCOPED_TRACE(spin->objectName().toStdString());
-        EXPECT_EQ(spin->minValue(), 0);
-        EXPECT_EQ(spin->maxValue(), 59);
+        const bool bells = spin->objectName().startsWith(QStringLiteral("seBells"));
+        EXPECT_EQ(spin->minValue(), bells ? 1 : 0);
+        EXPECT_EQ(spin->maxValue(), bells ? 3 : 59);
     }
 
     execWith(f, [&] {
@@ -225,22 +260,41 @@ TEST_F(Form2Test, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutP
 }
 
 TEST_F(Form2Test, TabVisitsTheRowsThenTheRemainingCheckBoxesThenTheSoundThenTheButtons) {
-    auto& f = create();
-    const QStringList expected = {"seMin0", "seSec0",    "cb0",       "seMin1",  "seSec1",
-                                  "seMin2", "seSec2",    "seMin3",    "seSec3",  "cb1",
-                                  "cb2",    "cb3",       "ComboBox1", "OpenBtn", "ButtonPlay",
-                                  "OKBtn",  "CancelBtn", "HelpBtn"};
-    QStringList visited;
-    execWith(f, [&] {
-        for (int i = 0; i <= expected.size(); ++i) {
-            QWidget* focus = QApplication::focusWidget();
-            visited << (focus ? focus->objectName() : QStringLiteral("(none)"));
-            if (focus) QTest::keyClick(focus, Qt::Key_Tab);
-        }
-        f.reject();
-    });
-    EXPECT_EQ(visited.mid(0, expected.size()), expected);
-    EXPECT_EQ(visited.back(), expected.front()) << "the order wraps around";
+    const QStringList design = {"seMin0", "seSec0",    "cb0",       "seMin1",  "seSec1",
+                                "seMin2", "seSec2",    "seMin3",    "seSec3",  "cb1",
+                                "cb2",    "cb3",       "ComboBox1", "OpenBtn", "ButtonPlay",
+                                "OKBtn",  "CancelBtn", "HelpBtn"};
+    QStringList ringing = design;
+    // A slot that rings has its bell count right after its check box.
+    for (int n = 3; n >= 0; --n)
+        ringing.insert(ringing.indexOf(QStringLiteral("cb%1").arg(n)) + 1,
+                       QStringLiteral("seBells%1").arg(n));
+    const struct {
+        const char* name;
+        const char* file;
+        const QStringList& expected;
+    } cases[] = {
+        {"no slot rings: the design's order", "", design},
+        {"every slot rings", "[Alarm0]\nChk=1\n[Alarm1]\nChk=1\n[Alarm2]\nChk=1\n[Alarm3]\nChk=1\n",
+         ringing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.file);
+        auto& f = create();
+        QStringList visited;
+        execWith(f, [&] {
+            for (int i = 0; i <= c.expected.size(); ++i) {
+                QWidget* focus = QApplication::focusWidget();
+                visited << (focus ? focus->objectName() : QStringLiteral("(none)"));
+                if (focus) QTest::keyClick(focus, Qt::Key_Tab);
+            }
+            f.reject();
+        });
+        EXPECT_EQ(visited.mid(0, c.expected.size()), c.expected);
+        EXPECT_EQ(visited.back(), c.expected.front()) << "the order wraps around";
+        form.reset();
+    }
 }
 
 // Each minute and second field tells a screen reader its name, its number and the range 0 to 59.
@@ -259,6 +313,46 @@ TEST_F(Form2Test, EachFieldTellsAssistiveTechnologyItsNameAndRange) {
         EXPECT_EQ(iface->valueInterface()->minimumValue().toInt(), 0);
         EXPECT_EQ(iface->valueInterface()->maximumValue().toInt(), 59);
     }
+}
+
+TEST_F(Form2Test, EachBellCountTellsAssistiveTechnologyItsNameAndRange) {
+    auto& f = create();
+    const std::pair<ui::TSpinEdit*, const char*> fields[] = {{f.ui.seBells0, "時間1 回数"},
+                                                             {f.ui.seBells1, "時間2 回数"},
+                                                             {f.ui.seBells2, "時間3 回数"},
+                                                             {f.ui.seBells3, "時間4 回数"}};
+    for (const auto& [field, name] : fields) {
+        SCOPED_TRACE(name);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(name));
+        ASSERT_NE(iface->valueInterface(), nullptr);
+        EXPECT_EQ(iface->valueInterface()->minimumValue().toInt(), 1);
+        EXPECT_EQ(iface->valueInterface()->maximumValue().toInt(), 3);
+        EXPECT_EQ(iface->valueInterface()->currentValue().toInt(), 1);
+        EXPECT_TRUE(field->toolTip().contains(QStringLiteral("回数")))
+            << field->toolTip().toStdString();
+    }
+}
+
+// A count is shown clamped to 1 to 3, and can be chosen only while its slot rings.
+TEST_F(Form2Test, CreationShowsEachSlotsBellCountUsableWhileTheSlotRings) {
+    writeSettings(
+        "[Alarm0]\nChk=1\n[Alarm1]\nChk=1\nBells=2\n[Alarm2]\nChk=1\nBells=99\n"
+        "[Alarm3]\nChk=0\nBells=3\n");
+    auto& f = create();
+    const ui::TSpinEdit* boxes[] = {f.ui.seBells0, f.ui.seBells1, f.ui.seBells2, f.ui.seBells3};
+    const QString shown[] = {"1", "2", "3", "3"};
+    const bool usable[] = {true, true, true, false};
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(boxes[n]->text(), shown[n]);
+        EXPECT_EQ(boxes[n]->isEnabled(), usable[n]);
+    }
+    QTest::keyClick(f.ui.cb3, Qt::Key_Space);
+    EXPECT_TRUE(f.ui.seBells3->isEnabled());
+    QTest::keyClick(f.ui.cb0, Qt::Key_Space);
+    EXPECT_FALSE(f.ui.seBells0->isEnabled());
 }
 
 TEST_F(Form2Test, CreationFillsTheRowsFromTheSettingsFileBroughtIntoRange) {
@@ -337,6 +431,72 @@ TEST_F(Form2Test, OkWritesTheRowsAndTheSoundAndKeepsOtherSections) {
                                          "[Alarm2]\r\nMin=10\r\nSec=0\r\nChk=1\r\n\r\n"
                                          "[Alarm3]\r\nMin=0\r\nSec=7\r\nChk=0\r\n\r\n"
                                          "[Config]\r\nSound=chimes.wav\r\n\r\n"));
+}
+
+// A bell count is written only once a user has chosen one other than the file reads as; from
+// then on the key stays, also when set back to 1.
+TEST_F(Form2Test, OkWritesABellCountOnlyOnceOneHasBeenChosen) {
+    const QByteArray saved =
+        "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=1\r\n\r\n"
+        "[Alarm2]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n[Alarm3]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
+        "[Config]\r\nSound=chimes.wav\r\n\r\n";
+    auto withBells1 = [&](const char* bells) {
+        QByteArray bytes = saved;
+        return bytes.replace("Min=10\r\nSec=0\r\nChk=1\r\n",
+                             QByteArray("Min=10\r\nSec=0\r\nChk=1\r\nBells=") + bells + "\r\n");
+    };
+    const struct {
+        const char* name;
+        QByteArray before;
+        std::function<void(ui::TForm2&)> edit;
+        QByteArray after;
+    } cases[] = {
+        {"nothing changed: the same bytes", saved, [](ui::TForm2&) {}, saved},
+        {"2 chosen", saved, [](ui::TForm2& f) { f.ui.seBells1->setValue(2); }, withBells1("2")},
+        {"2 chosen and back to 1 in one opening: nothing to write", saved,
+         [](ui::TForm2& f) {
+             f.ui.seBells1->setValue(2);
+             f.ui.seBells1->setValue(1);
+         },
+         saved},
+        {"set back to 1 in a later opening: the key stays", withBells1("2"),
+         [](ui::TForm2& f) { f.ui.seBells1->setValue(1); }, withBells1("1")},
+        {"a hand-written 7 shown as 3 and left: kept as it is", withBells1("7"), [](ui::TForm2&) {},
+         withBells1("7")},
+        {"a count kept while its slot is silenced", withBells1("3"),
+         [](ui::TForm2& f) { QTest::keyClick(f.ui.cb1, Qt::Key_Space); },
+         withBells1("3").replace("Min=10\r\nSec=0\r\nChk=1", "Min=10\r\nSec=0\r\nChk=0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.before);
+        auto& f = create();
+        const int result = execWith(f, [&] {
+            c.edit(f);
+            clickOk();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(readSettings(), c.after);
+        form.reset();
+    }
+}
+
+// The arrow keys choose a count, as a user without a mouse does.
+TEST_F(Form2Test, TheKeyboardChoosesABellCount) {
+    writeSettings("[Alarm2]\r\nMin=1\r\nSec=0\r\nChk=1\r\n\r\n");
+    auto& f = create();
+    const int result = execWith(f, [&] {
+        f.ui.seBells2->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(f.ui.seBells2, Qt::Key_Up);
+        EXPECT_EQ(f.ui.seBells2->text(), QStringLiteral("3")) << "3 is the most";
+        QTest::keyClick(f.ui.seBells2, Qt::Key_Down);
+        clickOk();
+    });
+    EXPECT_EQ(result, 1);
+    const auto written = readSettings();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_TRUE(written->startsWith("[Alarm2]\r\nMin=1\r\nSec=0\r\nChk=1\r\nBells=2\r\n\r\n"))
+        << written->toStdString();
 }
 
 TEST_F(Form2Test, OkWritesWhatTheFieldsHoldWhenItIsPressed) {
@@ -538,6 +698,8 @@ TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sound.played.clear();
+        sound.times.clear();
+        writeSettings("[Alarm0]\r\nMin=1\r\nChk=1\r\nBells=3\r\n");
         state.alarms.SoundFile = c.soundFile;
         auto& f = create();
         const int result = execWith(f, [&] {
@@ -548,6 +710,7 @@ TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
         });
         EXPECT_EQ(result, 2);
         EXPECT_EQ(sound.played, std::vector<std::string>{c.played});
+        EXPECT_EQ(sound.times, std::vector<int>{1}) << "a try of the sound, not of a slot";
         form.reset();
     }
 }

@@ -185,6 +185,7 @@ void TForm1::LoadAlarms() {
         const settings::TSettingsFile ini = platform::openSettings(settingsPath());
         a.Alarms = settings::readAlarms(ini, a.Alarms);
         a.SoundFile = settings::readSound(ini, a.SoundFile);
+        for (int n = 0; n < core::kSlots; ++n) a.Bells[n] = settings::readBells(ini, n);
         ui.Notify1->setChecked(settings::readNotify(ini));
         ui.Remaining1->setChecked(settings::readRemaining(ini));
         a.LongCount = settings::readLongCount(ini);
@@ -367,7 +368,8 @@ void TForm1::TimerTimer() {
         state_.alarms.tick(state_.stopwatch.Elapsed, state_.stopwatch.BarColor);
     showBar();
     if (out.fired) {
-        if (out.ring && services_.sound) services_.sound->play(state_.alarms.SoundFile);
+        if (out.ring && services_.sound)
+            services_.sound->play(state_.alarms.SoundFile, state_.alarms.Bells[*out.fired]);
         QApplication::alert(this);
         const QString text = QString::fromStdString(state_.alarms.AlarmTexts[*out.fired]);
         announce(ui.ProgressBar0, text);

@@ -64,6 +64,12 @@ TForm2::TForm2(TServices services, TProgramState& state, QWidget* parent)
     connect(ui.HelpBtn, &QPushButton::clicked, this,
             [this] { guarded([this] { HelpBtnClick(); }); });
 
+    // A count matters only to a slot that rings; a slot that does not is skipped by Tab.
+    for (const TRow& row : rows()) {
+        row.bells->setEnabled(false);
+        connect(row.chk, &QCheckBox::toggled, row.bells, &QWidget::setEnabled);
+    }
+
     guarded([this] { FormCreate(); });
 }
 
@@ -72,10 +78,10 @@ TForm2::~TForm2() {
 }
 
 std::array<TForm2::TRow, core::kSlots> TForm2::rows() const {
-    return {{{ui.seMin0, ui.seSec0, ui.cb0},
-             {ui.seMin1, ui.seSec1, ui.cb1},
-             {ui.seMin2, ui.seSec2, ui.cb2},
-             {ui.seMin3, ui.seSec3, ui.cb3}}};
+    return {{{ui.seMin0, ui.seSec0, ui.cb0, ui.seBells0},
+             {ui.seMin1, ui.seSec1, ui.cb1, ui.seBells1},
+             {ui.seMin2, ui.seSec2, ui.cb2, ui.seBells2},
+             {ui.seMin3, ui.seSec3, ui.cb3, ui.seBells3}}};
 }
 
 void TForm2::reject() { done(mrCancel); }
@@ -96,9 +102,9 @@ void TForm2::FormCreate() {
     splitSound(state_.alarms.SoundFile);
     ui.ComboBox1->setText(shownPath(state_.SoundName));
 
-    const settings::TAlarms read = settings::readAlarms(
-        platform::openSettings(platform::settingsFilePathFor(services_.exePath)),
-        settings::kNoAlarms);
+    const settings::TSettingsFile ini =
+        platform::openSettings(platform::settingsFilePathFor(services_.exePath));
+    const settings::TAlarms read = settings::readAlarms(ini, settings::kNoAlarms);
     const auto fields = rows();
     for (int n = 0; n < core::kSlots; ++n) {
         // Past the hour, a slot's minutes go beyond 59.
@@ -106,6 +112,7 @@ void TForm2::FormCreate() {
         fields[n].min->setValue(read[n].Min);
         fields[n].sec->setValue(read[n].Sec);
         if (read[n].Chk) fields[n].chk->setChecked(true);
+        fields[n].bells->setValue(settings::readBells(ini, n));
     }
 }
 
@@ -136,6 +143,7 @@ void TForm2::OKBtnClick() {
     const std::string path = platform::settingsFilePathFor(services_.exePath);
     settings::TSettingsFile ini = platform::openSettings(path);
     settings::writeOptions(ini, shown, state_.alarms.SoundFile);
+    for (int n = 0; n < core::kSlots; ++n) settings::writeBells(ini, n, fields[n].bells->value());
     platform::ensureParentFolder(path);
     platform::saveSettings(ini);
 }

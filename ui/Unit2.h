@@ -48,6 +48,7 @@ private:
         TSpinEdit* min;
         TSpinEdit* sec;
         QCheckBox* chk;
+        TSpinEdit* bells;
     };
     std::array<TRow, core::kSlots> rows() const;
     void splitSound(const std::string& path);

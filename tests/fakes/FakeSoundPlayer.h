@@ -7,6 +7,11 @@
 
 class FakeSoundPlayer : public platform::ISoundPlayer {
 public:
-    void play(const std::string& soundFile) override { played.push_back(soundFile); }
+    using platform::ISoundPlayer::play;
+    void play(const std::string& soundFile, int times) override {
+        played.push_back(soundFile);
+        this->times.push_back(times);
+    }
     std::vector<std::string> played;
+    std::vector<int> times;  // of each play, in the same order
 };
