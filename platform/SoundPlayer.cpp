@@ -59,6 +59,8 @@ public:
                     this, [this, failed = current_] { link_->tell(failed, Answer::Failed); },
                     Qt::QueuedConnection);
             };
+            // Told after play() has returned, so about the latest start.
+            effect_->onNoOutput = [this] { link_->tell(current_, Answer::NoOutput); };
         }
         current_ = generation;
         effect_->play(files_.path(file));
