@@ -1,6 +1,7 @@
 // The sound server dying and coming back while the real program counts and rings: a sound
 // server of the test's own (not the shared one of the test command) is killed and started again
 // between alarms. Plays are seen as new streams on the server, beeps as bells on the X server.
+// And the X server going away while a sound plays.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -94,6 +95,70 @@ private:
     QByteArray log_;
 };
 
+// An X server of the test's own, with openbox, that the test can take away.
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() {
+        kill();
+        wm_.kill();
+        wm_.waitForFinished(1000);
+    }
+
+    bool start() {
+        // Xvfb picks a free display and tells its number on descriptor 3. One that ends at its
+        // start (it did once, on a busy machine) is started again, and what it said is shown.
+        std::optional<QByteArray> number;
+        xvfb_.setProcessChannelMode(QProcess::MergedChannels);
+        for (int attempt = 0; attempt < 5 && !number; ++attempt) {
+            const QString file = dir_.filePath(QStringLiteral("display%1").arg(attempt));
+            xvfb_.start(
+                QStringLiteral("sh"),
+                {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>\"$0\"",
+                 file});
+            if (!xvfb_.waitForStarted(5000)) return false;
+            number = RealProgram::waitFor(
+                [&]() -> std::optional<QByteArray> {
+                    const auto text = support::readFile(file);
+                    if (text && text->endsWith('\n')) return text->trimmed();
+                    if (xvfb_.state() == QProcess::NotRunning) return QByteArray();
+                    return std::nullopt;
+                },
+                10000);
+            if (number && number->isEmpty()) {
+                std::printf("Xvfb ended at its start: %s\n", xvfb_.readAll().constData());
+                number.reset();
+            }
+        }
+        if (!number) return false;
+        name_ = QStringLiteral(":") + QString::fromLatin1(*number);
+        wm_.setProcessEnvironment(support::environmentWith({"DISPLAY=" + name_}));
+        wm_.setStandardOutputFile(QProcess::nullDevice());
+        wm_.setStandardErrorFile(QProcess::nullDevice());
+        wm_.start(QStringLiteral("openbox"), {});
+        if (!wm_.waitForStarted(5000)) return false;
+        return RealProgram::waitFor(
+            [&] {
+                return RealProgram::run(QStringLiteral("xprop"),
+                                        {"-display", name_, "-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .contains(QStringLiteral("window id #"));
+            },
+            10000);
+    }
+
+    QString name() const { return name_; }
+
+    void kill() {
+        xvfb_.terminate();
+        xvfb_.waitForFinished(3000);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess xvfb_;
+    QProcess wm_;
+    QString name_;
+};
+
 class Bells {
 public:
     bool start() {
@@ -139,21 +204,22 @@ protected:
 
     // Starts the program with these settings and its count.
     void start(const QByteArray& settings) {
-        QFile ini(p.settingsPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(settings);
-        ini.close();
+        p.writeSettings(settings);
+        ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), programEnvironment()));
+        ASSERT_TRUE(p.waitForMainWindow());
+        main = p.window();
+        RealProgram::click(main, kStartX, kStartY);
+    }
+
+    QStringList programEnvironment() const {
         QStringList env = server.clientEnvironment();
         // Under the sanitizers the leak checker runs at the program's end, and a leak is an exit
-        // code other than 0.
+        // code other than the one expected.
         if (TOCALET_SANITIZED)
             env << QStringLiteral("ASAN_OPTIONS=detect_leaks=1")
                 << QStringLiteral("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS
                                   ":print_suppressions=0");
-        ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), env));
-        ASSERT_TRUE(p.waitForMainWindow());
-        main = p.window();
-        RealProgram::click(main, kStartX, kStartY);
+        return env;
     }
 
     // Each second must show within a few of the one before: a blocked UI thread shows none.
@@ -260,6 +326,42 @@ TEST_F(ReliabilitySound, AnAlarmBeforeQtConnectsToTheServerAgainIsNotSilent) {
 
     RealProgram::closeWindow(main);
     EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
+}
+
+// Qt ends the program with status 1 at once when the X server goes, from inside its event loop.
+// Qt Multimedia's clean-up at that exit, with the sound thread still playing, crashed the program
+// in about half of the tries; several tries show it.
+TEST_F(ReliabilitySound, TheXServerGoingWhileASoundPlaysEndsTheProgramWithStatus1) {
+    int ended = 0;
+    for (int attempt = 1; attempt <= 10 && ended < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        PrivateDisplay display;
+        ASSERT_TRUE(display.start());
+        const ScopedDisplay on(display.name());
+        RealProgram program;
+        program.writeSettings("[Alarm0]\nMin=0\nSec=1\nChk=1\n");
+        ASSERT_TRUE(
+            program.launch(QStringLiteral("run_program \"$PROGRAM\""), programEnvironment()));
+        // On a busy machine a window mapped on a fresh display now and then never shows; that
+        // try tells nothing, and another is made.
+        const auto window = RealProgram::waitFor([&] { return program.mainWindow(); }, 15000);
+        if (!window || !RealProgram::waitFor(
+                           [&] { return RealProgram::frameExtents(*window).has_value(); }, 5000)) {
+            std::printf("try %d: the window did not show\n", attempt);
+            continue;
+        }
+        const int streams = server.streams();
+        RealProgram::click(*window, kStartX, kStartY);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return server.streams() > streams; }, 10000))
+            << "the alarm did not play";
+        display.kill();
+        const std::optional<int> status = program.waitForExit(15000);
+        ++ended;
+        // A write to the broken connection before Qt notices can end it by SIGPIPE instead.
+        EXPECT_TRUE(status == 1 || status == 128 + SIGPIPE)
+            << "it ended with " << (status ? std::to_string(*status) : std::string("nothing"));
+    }
+    EXPECT_EQ(ended, 5) << "too few tries got as far as the X server's going";
 }
 
 // A server that stops answering blocks every call into it: the window must go on counting and
