@@ -21,9 +21,10 @@ public:
     virtual bool isLoading() const = 0;
     // Called, on the effect's thread, when the file last given to play() cannot be played.
     std::function<void()> onError;
-    // Called, on the effect's thread and after play() has returned, when the audio output
-    // refused the sound that play() started, so that nothing sounds.
-    std::function<void()> onNoOutput;
+    // Called, on the effect's thread and after play() has returned, once the audio output has
+    // been asked to play the sound that play() started: with false when it refused it, so that
+    // nothing sounds.
+    std::function<void(bool playing)> onOutput;
 };
 
 // The module's entry point: a sound effect for the default audio output, or null when there

@@ -47,9 +47,8 @@ private:
             &effect_,
             [this, play = plays_] {
                 if (play != plays_ || effect_.status() != QSoundEffect::Ready) return;
-                if (effect_.isPlaying() || effect_.loopsRemaining() == 0) return;
                 ++plays_;  // told once
-                if (onNoOutput) onNoOutput();
+                if (onOutput) onOutput(effect_.isPlaying() || effect_.loopsRemaining() == 0);
             },
             Qt::QueuedConnection);
     }

@@ -65,14 +65,16 @@ public:
                     Qt::QueuedConnection);
             };
             // Told after play() has returned, so about the latest start.
-            effect_->onNoOutput = [this] { link_->tell(current_, Answer::NoOutput); };
+            effect_->onOutput = [this](bool playing) {
+                if (!outputOpened_) {
+                    outputOpened_ = true;
+                    endBeforeSoundCleanUpAtExit();  // after what Qt makes for its output
+                }
+                if (!playing) link_->tell(current_, Answer::NoOutput);
+            };
         }
         current_ = generation;
         effect_->play(files_.path(file));
-        if (!playedOnce_) {
-            playedOnce_ = true;
-            endBeforeSoundCleanUpAtExit();  // after what the first play makes, Qt's sample cache
-        }
         if (link_->wanted != generation) {
             // The player gave up on it meanwhile and has beeped instead.
             effect_->stop();
@@ -119,7 +121,7 @@ private:
     ReachableFiles files_;
     std::unique_ptr<ISoundEffect> effect_;
     unsigned current_ = 0;
-    bool playedOnce_ = false;
+    bool outputOpened_ = false;
 };
 
 namespace {

@@ -340,8 +340,11 @@ TEST_F(ReliabilitySound, TheXServerGoingWhileASoundPlaysEndsTheProgramWithStatus
         const ScopedDisplay on(display.name());
         RealProgram program;
         program.writeSettings("[Alarm0]\nMin=0\nSec=1\nChk=1\n");
-        ASSERT_TRUE(
-            program.launch(QStringLiteral("run_program \"$PROGRAM\""), programEnvironment()));
+        // Qt's exit leaves its windows and fonts as they are, which the leak checker would
+        // report; under the sanitizers, an error of theirs must not pass for Qt's status 1.
+        QStringList env = server.clientEnvironment();
+        if (TOCALET_SANITIZED) env << QStringLiteral("ASAN_OPTIONS=detect_leaks=0:exitcode=86");
+        ASSERT_TRUE(program.launch(QStringLiteral("run_program \"$PROGRAM\""), env));
         // On a busy machine a window mapped on a fresh display now and then never shows; that
         // try tells nothing, and another is made.
         const auto window = RealProgram::waitFor([&] { return program.mainWindow(); }, 15000);
