@@ -24,6 +24,10 @@ public:
     // Called, on the effect's thread, when the file last given to play() has played to its end
     // or been stopped; never for a play that did not start.
     std::function<void()> onEnded;
+    // Called, on the effect's thread and after play() has returned, once the audio output has
+    // been asked to play the sound that play() started: with false when it refused it, so that
+    // nothing sounds.
+    std::function<void(bool playing)> onOutput;
 };
 
 // The module's entry point: a sound effect for the default audio output, or null when there

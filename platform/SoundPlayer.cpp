@@ -25,6 +25,10 @@ extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
 namespace platform {
 
+namespace {
+void endBeforeSoundCleanUpAtExit();
+}  // namespace
+
 // What the player and its sound thread share; the thread may outlive the player.
 struct SoundLink {
     // The start the player still waits for; the sound thread drops any other.
@@ -52,6 +56,7 @@ public:
         if (link_->wanted != generation) return link_->tell(generation, Answer::Dropped);
         if (!effect_) {
             effect_.reset(factory_());
+            endBeforeSoundCleanUpAtExit();
             if (!effect_) return link_->tell(generation, Answer::NoOutput);
             effect_->onError = [this] {
                 // Told after the start it belongs to, which the effect may still be inside.
@@ -60,6 +65,14 @@ public:
                     Qt::QueuedConnection);
             };
             effect_->onEnded = [this] { link_->tell(current_, Answer::Ended); };
+            // Told after play() has returned, so about the latest start.
+            effect_->onOutput = [this](bool playing) {
+                if (!outputOpened_) {
+                    outputOpened_ = true;
+                    endBeforeSoundCleanUpAtExit();  // after what Qt makes for its output
+                }
+                if (!playing) link_->tell(current_, Answer::NoOutput);
+            };
         }
         current_ = generation;
         effect_->play(files_.path(file));
@@ -109,6 +122,7 @@ private:
     ReachableFiles files_;
     std::unique_ptr<ISoundEffect> effect_;
     unsigned current_ = 0;
+    bool outputOpened_ = false;
 };
 
 namespace {
@@ -139,15 +153,22 @@ bool soundServerAnswers() {
     return std::any_of(sockets->begin(), sockets->end(), socketAnswers);
 }
 
-// The end of a process whose sound thread is blocked in the sound server for good. Qt
-// Multimedia's clean-up at exit frees the libpulse lock that thread waits on, and libpulse then
-// aborts the process; so the process ends here, before that clean-up, with the status it was
-// ending with. The leak check that a sanitized build would run at the very end runs now.
+// The end of a process that has used Qt Multimedia, by whichever way it ends: main's return, or
+// Qt's own exit when the X server goes. Qt Multimedia's clean-up at exit disconnects from the
+// sound server without libpulse's lock while libpulse's thread still runs, which now and then
+// aborts the process inside libpulse; and it frees the libpulse lock that a sound thread blocked
+// in the server for good waits on, which aborts it too. So the process ends here, before that
+// clean-up, with the status it was ending with: the program's own ending, its save included, is
+// done by then. The leak check that a sanitized build would run at the very end runs now.
 void endBeforeSoundCleanUp(int status, void*) {
     if (__lsan_do_leak_check) __lsan_do_leak_check();
     std::fflush(nullptr);
     std::_Exit(status);
 }
+
+// Handlers run in the reverse order of their registration: this one goes in once Qt Multimedia
+// has made what its clean-up would undo, so that it runs first.
+void endBeforeSoundCleanUpAtExit() { ::on_exit(endBeforeSoundCleanUp, nullptr); }
 
 }  // namespace
 
@@ -174,7 +195,7 @@ SoundPlayer::~SoundPlayer() {
     // running to the end of the process. Kept reachable from here, it and the effect it holds are
     // not reported as leaks. Handlers registered now run before those registered earlier.
     static auto* const abandoned = new std::vector<std::unique_ptr<QThread>>;
-    if (abandoned->empty()) ::on_exit(endBeforeSoundCleanUp, nullptr);
+    if (abandoned->empty()) endBeforeSoundCleanUpAtExit();
     abandoned->push_back(std::move(thread_));
 }
 

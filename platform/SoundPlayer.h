@@ -21,7 +21,9 @@ struct SoundLink;
 // newer play cuts off the sound still playing. A name that cannot be found, or a file that is not a
 // WAVE the effect can play, plays the program's own default.wav instead (looked for like a bare
 // name); a file that the effect fails to load, or is still loading kLoadingLimitMs after the play,
-// does the same, once. Without default.wav, or without a sound server, the application beeps.
+// does the same, once. Without default.wav, or without a sound server, the application beeps; so
+// it does when the audio output refuses a sound, as Qt's does for some seconds after the server
+// went away.
 //
 // The effect lives on a thread of its own, since every call into a sound server that has stopped
 // answering blocks: a play that has not got going within kStartTimeoutMs beeps instead, and so

@@ -1,6 +1,7 @@
 // The sound server dying and coming back while the real program counts and rings: a sound
 // server of the test's own (not the shared one of the test command) is killed and started again
 // between alarms. Plays are seen as new streams on the server, beeps as bells on the X server.
+// And the X server going away while a sound plays.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -94,6 +95,70 @@ private:
     QByteArray log_;
 };
 
+// An X server of the test's own, with openbox, that the test can take away.
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() {
+        kill();
+        wm_.kill();
+        wm_.waitForFinished(1000);
+    }
+
+    bool start() {
+        // Xvfb picks a free display and tells its number on descriptor 3. One that ends at its
+        // start (it did once, on a busy machine) is started again, and what it said is shown.
+        std::optional<QByteArray> number;
+        xvfb_.setProcessChannelMode(QProcess::MergedChannels);
+        for (int attempt = 0; attempt < 5 && !number; ++attempt) {
+            const QString file = dir_.filePath(QStringLiteral("display%1").arg(attempt));
+            xvfb_.start(
+                QStringLiteral("sh"),
+                {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>\"$0\"",
+                 file});
+            if (!xvfb_.waitForStarted(5000)) return false;
+            number = RealProgram::waitFor(
+                [&]() -> std::optional<QByteArray> {
+                    const auto text = support::readFile(file);
+                    if (text && text->endsWith('\n')) return text->trimmed();
+                    if (xvfb_.state() == QProcess::NotRunning) return QByteArray();
+                    return std::nullopt;
+                },
+                10000);
+            if (number && number->isEmpty()) {
+                std::printf("Xvfb ended at its start: %s\n", xvfb_.readAll().constData());
+                number.reset();
+            }
+        }
+        if (!number) return false;
+        name_ = QStringLiteral(":") + QString::fromLatin1(*number);
+        wm_.setProcessEnvironment(support::environmentWith({"DISPLAY=" + name_}));
+        wm_.setStandardOutputFile(QProcess::nullDevice());
+        wm_.setStandardErrorFile(QProcess::nullDevice());
+        wm_.start(QStringLiteral("openbox"), {});
+        if (!wm_.waitForStarted(5000)) return false;
+        return RealProgram::waitFor(
+            [&] {
+                return RealProgram::run(QStringLiteral("xprop"),
+                                        {"-display", name_, "-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .contains(QStringLiteral("window id #"));
+            },
+            10000);
+    }
+
+    QString name() const { return name_; }
+
+    void kill() {
+        xvfb_.terminate();
+        xvfb_.waitForFinished(3000);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess xvfb_;
+    QProcess wm_;
+    QString name_;
+};
+
 class Bells {
 public:
     bool start() {
@@ -115,61 +180,6 @@ private:
     QByteArray log_;
 };
 
-TEST(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBeepsMeanwhile) {
-    REQUIRE_DISPLAY();
-    for (const char* tool : {"pulseaudio", "pactl"}) {
-        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) continue;
-        if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1") FAIL() << tool << " is missing";
-        GTEST_SKIP() << "needs " << tool;
-    }
-    SoundServer server;
-    ASSERT_TRUE(server.start());
-    Bells bells;
-    ASSERT_TRUE(bells.start());
-
-    RealProgram p;
-    p.writeSettings(
-        "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=3\nChk=1\n"
-        "[Alarm2]\nMin=0\nSec=5\nChk=1\n[Alarm3]\nMin=0\nSec=7\nChk=1\n");
-    ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), server.clientEnvironment()));
-    ASSERT_TRUE(p.waitForMainWindow());
-    const QString main = p.window();
-    RealProgram::click(main, kStartX, kStartY);
-    auto shows = [&](const char* count) {
-        return RealProgram::waitFor(
-            [&] { return RealProgram::title(main) == QString::fromLatin1(count) + " - Tocalet"; },
-            4000);
-    };
-
-    ASSERT_TRUE(shows("00:01"));
-    EXPECT_TRUE(RealProgram::waitFor([&] { return server.streams() == 1; }, 2000))
-        << "the first alarm did not play";
-    const int bellsBefore = bells.count();
-    server.kill();
-
-    ASSERT_TRUE(shows("00:03")) << "the count stopped after the server went";
-    EXPECT_TRUE(RealProgram::waitFor([&] { return bells.count() > bellsBefore; }, 2000))
-        << "no beep while the server was gone";
-
-    ASSERT_TRUE(server.start());
-    const int bellsAfterRestart = bells.count();
-    ASSERT_TRUE(shows("00:05")) << "the count stopped after the server came back";
-    // A fresh server: whatever sounded, the alarm was not silent.
-    EXPECT_TRUE(RealProgram::waitFor(
-        [&] { return server.streams() > 0 || bells.count() > bellsAfterRestart; }, 2000))
-        << "the alarm after the server came back was silent";
-    const int heardBeforeLast = server.streams() + bells.count();
-    ASSERT_TRUE(shows("00:07"));
-    EXPECT_TRUE(RealProgram::waitFor(
-        [&] { return server.streams() + bells.count() > heardBeforeLast; }, 2000))
-        << "the last alarm was silent";
-    std::printf("after the server came back: %d new streams, %d beeps\n", server.streams(),
-                bells.count() - bellsAfterRestart);
-
-    RealProgram::closeWindow(main);
-    EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
-}
-
 // The count of the main window's title in seconds, or -1 when it shows none.
 int titleSeconds(const QString& window) {
     static const QRegularExpression count(QStringLiteral("^(\\d\\d):(\\d\\d) - Tocalet$"));
@@ -177,9 +187,8 @@ int titleSeconds(const QString& window) {
     return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
 }
 
-// A server that stops answering blocks every call into it: the window must go on counting and
-// the alarms beep, and once it answers again the alarms play again.
-class StoppedServer : public ::testing::Test {
+// The real program, counting, with a sound server of the test's own and a watch on the bell.
+class ProgramWithServer : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
@@ -192,25 +201,25 @@ protected:
         ASSERT_TRUE(server.start());
         ASSERT_TRUE(bells.start());
     }
-    void TearDown() override { server.resume(); }
 
     // Starts the program with these settings and its count.
     void start(const QByteArray& settings) {
-        QFile ini(p.settingsPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(settings);
-        ini.close();
+        p.writeSettings(settings);
+        ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), programEnvironment()));
+        ASSERT_TRUE(p.waitForMainWindow());
+        main = p.window();
+        RealProgram::click(main, kStartX, kStartY);
+    }
+
+    QStringList programEnvironment() const {
         QStringList env = server.clientEnvironment();
         // Under the sanitizers the leak checker runs at the program's end, and a leak is an exit
-        // code other than 0.
+        // code other than the one expected.
         if (TOCALET_SANITIZED)
             env << QStringLiteral("ASAN_OPTIONS=detect_leaks=1")
                 << QStringLiteral("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS
                                   ":print_suppressions=0");
-        ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\""), env));
-        ASSERT_TRUE(p.waitForMainWindow());
-        main = p.window();
-        RealProgram::click(main, kStartX, kStartY);
+        return env;
     }
 
     // Each second must show within a few of the one before: a blocked UI thread shows none.
@@ -230,6 +239,15 @@ protected:
         return RealProgram::waitFor([&] { return bells.count() > before; }, 4000);
     }
 
+    // Waits until `heard` holds or the count reaches `second`, when the next alarm fires; true
+    // when `heard` held first.
+    template <class F>
+    bool heardBefore(int second, F&& heard) {
+        const bool ended = RealProgram::waitFor(
+            [&] { return heard() || titleSeconds(main) >= second; }, (second + 10) * 1000);
+        return ended && heard();
+    }
+
     // True when the next `second` brings a new stream and no bell. The previous second is the
     // base, so that a stream which a start given up on opens once the server answers again is
     // not taken for this one.
@@ -247,6 +265,113 @@ protected:
     Bells bells;
     RealProgram p;
     QString main;
+};
+
+using ReliabilitySound = ProgramWithServer;
+
+// Each alarm is waited for until the next one fires, not for a time: the program's own limits
+// (2 s for a start, 3 s for Qt to connect to the server again) are seconds too.
+TEST_F(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBeepsMeanwhile) {
+    start(
+        "[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=3\nChk=1\n"
+        "[Alarm2]\nMin=0\nSec=6\nChk=1\n[Alarm3]\nMin=0\nSec=15\nChk=1\n");
+    ASSERT_TRUE(counts(1, 1));
+    ASSERT_TRUE(heardBefore(3, [&] { return server.streams() == 1; }))
+        << "the first alarm did not play";
+    const int bellsBefore = bells.count();
+    server.kill();
+
+    ASSERT_TRUE(counts(2, 3)) << "the count stopped after the server went";
+    EXPECT_TRUE(heardBefore(6, [&] { return bells.count() > bellsBefore; }))
+        << "no beep while the server was gone";
+
+    ASSERT_TRUE(server.start());
+    const int back = titleSeconds(main);
+    const int bellsAfterRestart = bells.count();
+    ASSERT_TRUE(counts(back, 6)) << "the count stopped after the server came back";
+    // Qt may not have connected to the fresh server yet: whatever sounded, it was not silent.
+    EXPECT_TRUE(heardBefore(15, [&] {
+        return server.streams() > 0 || bells.count() > bellsAfterRestart;
+    })) << "the alarm after the server came back was silent";
+    // Qt tries again every 3 s; two tries on a server that answers are plenty.
+    ASSERT_LE(back, 15 - 6) << "the server came back too late to tell what the last alarm heard";
+    ASSERT_TRUE(counts(7, 13));
+    EXPECT_TRUE(playsAt(15)) << "the last alarm did not play on the server that came back";
+    std::printf("after the server came back at 00:%02d: %d new streams, %d beeps\n", back,
+                server.streams(), bells.count() - bellsAfterRestart);
+
+    RealProgram::closeWindow(main);
+    EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
+}
+
+// A server that dies and is at once started again: Qt connects to it only some seconds later,
+// and an alarm before then has no output to play on: it rings instead.
+TEST_F(ReliabilitySound, AnAlarmBeforeQtConnectsToTheServerAgainIsNotSilent) {
+    start("[Alarm0]\nMin=0\nSec=1\nChk=1\n[Alarm1]\nMin=0\nSec=3\nChk=1\n");
+    ASSERT_TRUE(counts(1, 1));
+    ASSERT_TRUE(heardBefore(3, [&] { return server.streams() == 1; }))
+        << "the first alarm did not play";
+    server.kill();
+    ASSERT_TRUE(server.start());
+    const int back = titleSeconds(main);
+    const int bellsBefore = bells.count();
+
+    ASSERT_TRUE(counts(back, 3));
+    // With nothing after it, a silent alarm stays silent; a late bell shows too.
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return server.streams() > 0 || bells.count() > bellsBefore; }, 15000))
+        << "the alarm at 00:03 was silent";
+    std::printf("server back at 00:%02d; at 00:03: %d new streams, %d beeps\n", back,
+                server.streams(), bells.count() - bellsBefore);
+
+    RealProgram::closeWindow(main);
+    EXPECT_EQ(p.waitForExit(15000), std::optional<int>(0)) << "the program did not end cleanly";
+}
+
+// Qt ends the program with status 1 at once when the X server goes, from inside its event loop.
+// Qt Multimedia's clean-up at that exit, with the sound thread still playing, crashed the program
+// in about half of the tries; several tries show it.
+TEST_F(ReliabilitySound, TheXServerGoingWhileASoundPlaysEndsTheProgramWithStatus1) {
+    int ended = 0;
+    for (int attempt = 1; attempt <= 10 && ended < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        PrivateDisplay display;
+        ASSERT_TRUE(display.start());
+        const ScopedDisplay on(display.name());
+        RealProgram program;
+        program.writeSettings("[Alarm0]\nMin=0\nSec=1\nChk=1\n");
+        // Qt's exit leaves its windows and fonts as they are, which the leak checker would
+        // report; under the sanitizers, an error of theirs must not pass for Qt's status 1.
+        QStringList env = server.clientEnvironment();
+        if (TOCALET_SANITIZED) env << QStringLiteral("ASAN_OPTIONS=detect_leaks=0:exitcode=86");
+        ASSERT_TRUE(program.launch(QStringLiteral("run_program \"$PROGRAM\""), env));
+        // On a busy machine a window mapped on a fresh display now and then never shows; that
+        // try tells nothing, and another is made.
+        const auto window = RealProgram::waitFor([&] { return program.mainWindow(); }, 15000);
+        if (!window || !RealProgram::waitFor(
+                           [&] { return RealProgram::frameExtents(*window).has_value(); }, 5000)) {
+            std::printf("try %d: the window did not show\n", attempt);
+            continue;
+        }
+        const int streams = server.streams();
+        RealProgram::click(*window, kStartX, kStartY);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return server.streams() > streams; }, 10000))
+            << "the alarm did not play";
+        display.kill();
+        const std::optional<int> status = program.waitForExit(15000);
+        ++ended;
+        // A write to the broken connection before Qt notices can end it by SIGPIPE instead.
+        EXPECT_TRUE(status == 1 || status == 128 + SIGPIPE)
+            << "it ended with " << (status ? std::to_string(*status) : std::string("nothing"));
+    }
+    EXPECT_EQ(ended, 5) << "too few tries got as far as the X server's going";
+}
+
+// A server that stops answering blocks every call into it: the window must go on counting and
+// the alarms beep, and once it answers again the alarms play again.
+class StoppedServer : public ProgramWithServer {
+protected:
+    void TearDown() override { server.resume(); }
 };
 
 TEST_F(StoppedServer, NeitherFreezesTheWindowNorSilencesTheAlarms) {
