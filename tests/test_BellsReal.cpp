@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "support/RealProgram.h"
 #include "support/Recording.h"
+#include "support/Watches.h"
 
 namespace {
 
@@ -36,34 +36,6 @@ private:
     QByteArray log_;
 };
 
-// Bells rung on the X server, as reliability_bell_watch sees them.
-class XBells {
-public:
-    bool start() {
-        watcher_.start(QStringLiteral(BELL_WATCH), {});
-        return watcher_.waitForStarted(3000) && watcher_.waitForReadyRead(3000) &&
-               watcher_.readLine().trimmed() == "ready";
-    }
-    ~XBells() {
-        watcher_.kill();
-        watcher_.waitForFinished(1000);
-    }
-    int count() {
-        log_ += watcher_.readAllStandardOutput();
-        return static_cast<int>(log_.count("bell"));
-    }
-
-private:
-    QProcess watcher_;
-    QByteArray log_;
-};
-
-int titleSeconds(const QString& window) {
-    static const QRegularExpression count(QStringLiteral("^(\\d\\d):(\\d\\d) - Tocalet$"));
-    const auto m = count.match(RealProgram::title(window));
-    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
-}
-
 class BellsReal : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +62,7 @@ protected:
 
     bool counted(int seconds) {
         const bool shown =
-            RealProgram::waitFor([&] { return titleSeconds(main_) >= seconds; }, 30000);
+            RealProgram::waitFor([&] { return support::titleSeconds(main_) >= seconds; }, 30000);
         EXPECT_TRUE(shown) << "the count stopped at \"" << RealProgram::title(main_).toStdString()
                            << "\" on its way to " << seconds << " s";
         return shown;
@@ -173,8 +145,8 @@ TEST_F(BellsReal, ANewerAlarmCutsTheBellsStillToCome) {
 }
 
 TEST_F(BellsReal, WithoutASoundServerTheXBellRingsAsOftenAsTheBellCount) {
-    XBells bells;
-    ASSERT_TRUE(bells.start());
+    support::BellWatch bells;
+    ASSERT_TRUE(bells.start(QStringLiteral(BELL_WATCH)));
     QDir(dir_.path()).mkdir(QStringLiteral("runtime"));
     const QString runtime = dir_.filePath(QStringLiteral("runtime"));
     start(

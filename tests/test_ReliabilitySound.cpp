@@ -6,11 +6,11 @@
 #include <signal.h>
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "support/RealProgram.h"
+#include "support/Watches.h"
 
 namespace {
 
@@ -159,34 +159,6 @@ private:
     QString name_;
 };
 
-class Bells {
-public:
-    bool start() {
-        watcher_.start(QStringLiteral(BELL_WATCH), {});
-        return watcher_.waitForStarted(3000) && watcher_.waitForReadyRead(3000) &&
-               watcher_.readLine().trimmed() == "ready";
-    }
-    ~Bells() {
-        watcher_.kill();
-        watcher_.waitForFinished(1000);
-    }
-    int count() {
-        log_ += watcher_.readAllStandardOutput();
-        return static_cast<int>(log_.count("bell"));
-    }
-
-private:
-    QProcess watcher_;
-    QByteArray log_;
-};
-
-// The count of the main window's title in seconds, or -1 when it shows none.
-int titleSeconds(const QString& window) {
-    static const QRegularExpression count(QStringLiteral("^(\\d\\d):(\\d\\d) - Tocalet$"));
-    const auto m = count.match(RealProgram::title(window));
-    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
-}
-
 // The real program, counting, with a sound server of the test's own and a watch on the bell.
 class ProgramWithServer : public ::testing::Test {
 protected:
@@ -199,7 +171,7 @@ protected:
             GTEST_SKIP() << "needs " << tool;
         }
         ASSERT_TRUE(server.start());
-        ASSERT_TRUE(bells.start());
+        ASSERT_TRUE(bells.start(QStringLiteral(BELL_WATCH)));
     }
 
     // Starts the program with these settings and its count.
@@ -225,7 +197,7 @@ protected:
     // Each second must show within a few of the one before: a blocked UI thread shows none.
     bool counts(int from, int to) {
         for (int s = from; s <= to; ++s) {
-            if (!RealProgram::waitFor([&] { return titleSeconds(main) >= s; }, 4000)) {
+            if (!RealProgram::waitFor([&] { return support::titleSeconds(main) >= s; }, 4000)) {
                 ADD_FAILURE() << "the count froze at \"" << RealProgram::title(main).toStdString()
                               << "\" on its way to " << s << " s";
                 return false;
@@ -244,7 +216,7 @@ protected:
     template <class F>
     bool heardBefore(int second, F&& heard) {
         const bool ended = RealProgram::waitFor(
-            [&] { return heard() || titleSeconds(main) >= second; }, (second + 10) * 1000);
+            [&] { return heard() || support::titleSeconds(main) >= second; }, (second + 10) * 1000);
         return ended && heard();
     }
 
@@ -262,7 +234,7 @@ protected:
     }
 
     SoundServer server;
-    Bells bells;
+    support::BellWatch bells;
     RealProgram p;
     QString main;
 };
@@ -286,7 +258,7 @@ TEST_F(ReliabilitySound, TheServerGoingAndComingBackNeitherHangsNorCrashesAndBee
         << "no beep while the server was gone";
 
     ASSERT_TRUE(server.start());
-    const int back = titleSeconds(main);
+    const int back = support::titleSeconds(main);
     const int bellsAfterRestart = bells.count();
     ASSERT_TRUE(counts(back, 6)) << "the count stopped after the server came back";
     // Qt may not have connected to the fresh server yet: whatever sounded, it was not silent.
@@ -313,7 +285,7 @@ TEST_F(ReliabilitySound, AnAlarmBeforeQtConnectsToTheServerAgainIsNotSilent) {
         << "the first alarm did not play";
     server.kill();
     ASSERT_TRUE(server.start());
-    const int back = titleSeconds(main);
+    const int back = support::titleSeconds(main);
     const int bellsBefore = bells.count();
 
     ASSERT_TRUE(counts(back, 3));
