@@ -15,6 +15,7 @@
 #include "fakes/FakeHelpEngine.h"
 #include "fakes/Form1Fixture.h"
 #include "ui/Help.h"
+#include "ui/Icons.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 
@@ -239,6 +240,23 @@ TEST_F(Desktop, SpaceReturnAndEnterPressTheFocusedButton) {
     f.ui.ButtonStart->setFocus();
     QTest::keyClick(f.ui.ButtonStart, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_FALSE(f.running()) << "Ctrl+Return is no press";
+}
+
+// The icon is compiled in as pixels; each size must be its picture, pixel for pixel (a wrong byte
+// order or an alpha taken as premultiplied when it is not shows in the edges).
+TEST(ProgramIcon, EverySizeIsThePictureItWasMadeFrom) {
+    const QIcon icon = ui::programIcon();
+    for (int size : {16, 32, 48, 64, 128}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        const QImage picture = QImage(QStringLiteral(":/icons/tocalet-%1.png").arg(size))
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(picture.isNull());
+        const QImage drawn = icon.pixmap(QSize(size, size))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_TRUE(drawn == picture) << "the pixels differ from the picture";
+    }
 }
 
 }  // namespace

@@ -1,18 +1,20 @@
 #include "ui/Icons.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+
+#include "IconPixels.inc"
 
 namespace ui {
 
 QIcon programIcon() {
+    // The pictures come ready as pixels: decoding them, and asking the image plugins which of
+    // them reads PNG, would come before the window is first shown.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        // Read as PNG outright: asking the image plugins what the file is costs the start-up
-        // about two milliseconds.
-        QImageReader reader(QStringLiteral(":/icons/tocalet-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    for (const IconPicture& picture : kIconPictures) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels), picture.size,
+                           picture.size, QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }
