@@ -1,7 +1,11 @@
 #include "ui/Icons.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
+#include <QWidget>
 
 #include "IconPixels.inc"
 
@@ -18,5 +22,39 @@ QIcon programIcon() {
     }
     return icon;
 }
+
+namespace {
+
+class TIconAfterFirstFrame : public QObject {
+public:
+    explicit TIconAfterFirstFrame(QWidget& window) : QObject(&window) {
+        window.installEventFilter(this);
+        fallback_.setSingleShot(true);
+        connect(&fallback_, &QTimer::timeout, this, &TIconAfterFirstFrame::give);
+        fallback_.start(1000);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The frame reaches the screen as the paint ends; the icon follows it from the loop.
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &TIconAfterFirstFrame::give);
+        }
+        return false;
+    }
+
+private:
+    void give() {
+        fallback_.stop();
+        if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(programIcon());
+        deleteLater();
+    }
+
+    QTimer fallback_;
+};
+
+}  // namespace
+
+void giveIconAfterFirstFrame(QWidget& window) { new TIconAfterFirstFrame(window); }
 
 }  // namespace ui

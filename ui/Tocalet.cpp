@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     platform::installQtTranslations();
     platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
-    QApplication::setWindowIcon(ui::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
 
@@ -79,6 +78,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ui::TLauncherEntry> launcher;
     std::unique_ptr<ui::TNotifier> notifier;
     form1.show();
+    ui::giveIconAfterFirstFrame(form1);
     // The bus after the window is up, so that it never holds up the first sight of it.
     QTimer::singleShot(0, &form1, [&] {
         if (!remote.publish().isEmpty()) {
