@@ -4,8 +4,10 @@
 # bench/results.md.
 #
 # usage: bench/run.sh [--runs N] [--window SECONDS] [--tick SECONDS] [--build DIR] [--out FILE]
-#                     [--cpus N] [--strace] [--skip-startup] [--skip-tick] [--skip-settings]
-#   --runs     start-ups of each program (default 10)
+#                     [--starts N] [--cpus N] [--strace] [--skip-startup] [--skip-tick]
+#                     [--skip-settings]
+#   --runs     CPU-window runs, the three programs side by side (default 10)
+#   --starts   start-ups of each program, one program at a time (default 30)
 #   --window   length of each CPU window, running and stopped (default 60)
 #   --tick     length of each tick-accuracy run, idle and busy (default 600)
 #   --build    build folder (default build/release, else build/dev); it must have been built
@@ -19,6 +21,7 @@ cd "$(dirname "$0")/.."
 args=("$@")
 
 runs=10
+starts=30
 window=60
 tick=600
 build=
@@ -31,6 +34,7 @@ cpus=
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift ;;
+    --starts) starts=$2; shift ;;
     --window) window=$2; shift ;;
     --tick) tick=$2; shift ;;
     --build) build=$2; shift ;;
@@ -156,6 +160,10 @@ How the figures are taken:
 - First paint: after the map, `bench/mapwatch` reads one pixel of the window every 0.25 ms
   until it is no longer the black of the root below it, that is until the first frame drawn
   has reached the screen.
+- Each start-up is of one program alone on the desktop, stopped again before the next starts,
+  so that every start meets the same desktop: no other window's ticks or title changes for the
+  X server and the window manager to answer meanwhile. The starts come in rounds of one start
+  of each, the rounds taking the three in each of the six orders in turn.
 - Memory: VmRSS and VmHWM from `/proc/PID/status`, 3 s after the start.
 - CPU: utime + stime from `/proc/PID/stat` (the whole process, in clock ticks of 10 ms) and the
   threads' `schedstat` run times (nanoseconds), over a window that begins 1 s after a click on
@@ -183,24 +191,31 @@ if [ $do_startup -eq 1 ]; then
         kill "$started_pid"
     done
     declare -A samples
-    for ((i = 1; i <= runs; i++)); do
-        # Alternate the order so that neither gains from what the other warmed up.
-        case $((i % 3)) in
-        1) order=(floor floor-strip program) ;;
-        2) order=(program floor floor-strip) ;;
-        0) order=(floor-strip program floor) ;;
-        esac
-        declare -A pid win
-        for name in "${order[@]}"; do
+    orders=("floor floor-strip program" "program floor floor-strip" "floor-strip program floor"
+        "floor program floor-strip" "program floor-strip floor" "floor-strip floor program")
+    for ((i = 1; i <= starts; i++)); do
+        for name in ${orders[$(((i - 1) % 6))]}; do
             launch "$name"
-            pid[$name]=$started_pid
-            win[$name]=$started_window
             samples[$name.map]+="$map_ms "
             samples[$name.paint]+="$paint_ms "
             sleep 3
             samples[$name.rss]+="$(status_kb "$started_pid" VmRSS) "
             samples[$name.hwm]+="$(status_kb "$started_pid" VmHWM) "
             samples[$name.threads]+="$(threads "$started_pid") "
+            kill "$started_pid"
+            # Gone, window and all, before the next one starts.
+            for _ in $(seq 100); do kill -0 "$started_pid" 2>/dev/null || break; sleep 0.05; done
+            sleep 0.3
+        done
+    done
+    echo "start-ups done" >&2
+    for ((i = 1; i <= runs; i++)); do
+        declare -A pid win
+        for name in floor floor-strip program; do
+            launch "$name"
+            pid[$name]=$started_pid
+            win[$name]=$started_window
+            sleep 3
         done
         # All windows at once: the program counts while the floors tick as they always do.
         for phase in running stopped; do
@@ -243,9 +258,10 @@ if [ $do_startup -eq 1 ]; then
     {
         echo "## Start-up, memory and CPU against the floors"
         echo
-        echo "$runs start-ups of each, rotating which goes first; CPU windows of $window s, all three"
-        echo "counting side by side. A ratio is the median of the runs' own ratios (program ÷ floor"
-        echo "in the same run); the target is against the floor named in its column."
+        echo "$starts start-ups of each, one program at a time, in rounds of one of each; $runs CPU windows"
+        echo "of $window s, all three counting side by side. A ratio is the median of the rounds' or the"
+        echo "runs' own ratios (program ÷ floor in the same round or run); the target is against the"
+        echo "floor named in its column."
         echo
         echo "| measure | floor | floor-strip | Tocalet | ÷ floor | ÷ floor-strip | target | met |"
         echo "|---|---:|---:|---:|---:|---:|---:|:---:|"
