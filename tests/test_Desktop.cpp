@@ -259,4 +259,42 @@ TEST(ProgramIcon, EverySizeIsThePictureItWasMadeFrom) {
     }
 }
 
+// The window manager gets the icon once the window has drawn, or after a second from a window
+// that never draws; never with the window itself.
+TEST(ProgramIcon, ComesAfterTheFirstFrameOrAfterASecondWithoutOne) {
+    struct PaintSeen : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted = true;
+            return false;
+        }
+    };
+    QApplication::setWindowIcon(QIcon());
+    {
+        QWidget window;
+        window.resize(100, 40);
+        ui::giveIconAfterFirstFrame(window);
+        PaintSeen seen;
+        window.installEventFilter(&seen);
+        window.show();
+        EXPECT_TRUE(QApplication::windowIcon().isNull()) << "given with the window";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.painted; }, 5000));
+        // From the loop right after the frame, without waiting for the second.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QApplication::windowIcon().isNull()) << "not given after the first frame";
+        EXPECT_TRUE(window.windowIcon().availableSizes().contains(QSize(128, 128)));
+    }
+    QApplication::setWindowIcon(QIcon());
+    {
+        QWidget hidden;
+        ui::giveIconAfterFirstFrame(hidden);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QApplication::windowIcon().isNull());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }, 5000))
+            << "not given without a frame";
+    }
+    QApplication::setWindowIcon(QIcon());
+}
+
 }  // namespace
