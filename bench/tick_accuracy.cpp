@@ -54,7 +54,7 @@ public:
     std::function<void(std::int64_t tickNs)> afterTick;
 
 private:
-    platform::QtTickTimer inner_;
+    platform::TickTimer inner_;
 };
 
 struct Summary {

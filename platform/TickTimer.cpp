@@ -1,25 +1,53 @@
 #include "platform/TickTimer.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 namespace platform {
 
-QtTickTimer::QtTickTimer(int intervalMs) {
-    // A coarse timer may fire up to 5 % early, which would show a second too soon.
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(intervalMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (onTick_) onTick_();
-    });
+TickTimer::TickTimer(int intervalMs)
+    : intervalMs_(intervalMs), fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
+    if (fd_ < 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    notifier_->setEnabled(false);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { expired(); });
 }
 
-bool QtTickTimer::start() {
-    timer_.start();
-    return timer_.isActive();
+TickTimer::~TickTimer() {
+    notifier_.reset();
+    if (fd_ >= 0) ::close(fd_);
 }
 
-void QtTickTimer::stop() { timer_.stop(); }
+bool TickTimer::start() {
+    if (fd_ < 0) return false;
+    const timespec period{intervalMs_ / 1000, (intervalMs_ % 1000) * 1'000'000L};
+    // Relative to now: a fresh period, also when already running. Setting the timer clears the
+    // expiries not yet read.
+    const itimerspec spec{period, period};
+    active_ = timerfd_settime(fd_, 0, &spec, nullptr) == 0;
+    notifier_->setEnabled(active_);
+    return active_;
+}
 
-bool QtTickTimer::isActive() const { return timer_.isActive(); }
+void TickTimer::stop() {
+    if (fd_ < 0) return;
+    const itimerspec off{};
+    timerfd_settime(fd_, 0, &off, nullptr);
+    notifier_->setEnabled(false);
+    active_ = false;
+}
 
-void QtTickTimer::setHandler(std::function<void()> onTick) { onTick_ = std::move(onTick); }
+bool TickTimer::isActive() const { return active_; }
+
+void TickTimer::setHandler(std::function<void()> onTick) { onTick_ = std::move(onTick); }
+
+void TickTimer::expired() {
+    // However many periods went by unseen, the handler reads the clock: one tick says it all.
+    std::uint64_t periods = 0;
+    if (::read(fd_, &periods, sizeof periods) != sizeof periods || !active_) return;
+    if (onTick_) onTick_();
+}
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -17,16 +18,27 @@ public:
     virtual void setHandler(std::function<void()> onTick) = 0;
 };
 
-class QtTickTimer : public QObject, public ITickTimer {
+// Ticks from a timer descriptor that the event loop watches. Qt's own timers wake the loop in
+// whole milliseconds, rounded up, so each tick came about a millisecond late; the descriptor is
+// readable at the due time, and the kernel keeps the period without drift.
+class TickTimer : public QObject, public ITickTimer {
 public:
-    explicit QtTickTimer(int intervalMs = 500);
+    explicit TickTimer(int intervalMs = 500);
+    ~TickTimer() override;
+    TickTimer(const TickTimer&) = delete;
+    TickTimer& operator=(const TickTimer&) = delete;
     bool start() override;
     void stop() override;
     bool isActive() const override;
     void setHandler(std::function<void()> onTick) override;
 
 private:
-    QTimer timer_;
+    void expired();
+
+    int intervalMs_;
+    int fd_ = -1;
+    bool active_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> onTick_;
 };
 

@@ -17,3 +17,7 @@ gtest_discover_tests(test_Remaining)
 add_executable(test_Contrast test_Contrast.cpp)
 target_link_libraries(test_Contrast PRIVATE core GTest::gtest_main)
 gtest_discover_tests(test_Contrast)
+
+add_executable(test_TickTimer test_TickTimer.cpp)
+target_link_libraries(test_TickTimer PRIVATE platform qt_test_main)
+gtest_discover_tests(test_TickTimer)

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
     const std::string exe = platform::executablePath();
     platform::BootClock clock;
-    platform::QtTickTimer timer;
+    platform::TickTimer timer;
     platform::SoundPlayer sound(exe);
     // The engine outlives the main window, whose destruction asks it to quit.
     platform::TAssistantHelp helpEngine;
