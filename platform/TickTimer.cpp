@@ -25,8 +25,8 @@ bool TickTimer::start() {
     const timespec period{intervalMs_ / 1000, (intervalMs_ % 1000) * 1'000'000L};
     // Relative to now: a fresh period, also when already running. Setting the timer clears the
     // expiries not yet read.
-    const itimerspec spec{period, period};
-    active_ = timerfd_settime(fd_, 0, &spec, nullptr) == 0;
+    const itimerspec timing{period, period};
+    active_ = timerfd_settime(fd_, 0, &timing, nullptr) == 0;
     notifier_->setEnabled(active_);
     return active_;
 }
