@@ -25,8 +25,6 @@ class TickTimer : public QObject, public ITickTimer {
 public:
     explicit TickTimer(int intervalMs = 500);
     ~TickTimer() override;
-    TickTimer(const TickTimer&) = delete;
-    TickTimer& operator=(const TickTimer&) = delete;
     bool start() override;
     void stop() override;
     bool isActive() const override;
