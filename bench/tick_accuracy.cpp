@@ -1,6 +1,6 @@
 // How punctual the real main window's ticks are, and when its counter shows each new second.
 // usage: tick_accuracy [SECONDS]   (default 600)
-// Runs the real TForm1 with the real boot clock and tick timer, presses Start, and wraps the
+// Runs the real StripWindow with the real boot clock and tick timer, presses Start, and wraps the
 // timer so that each tick is timed against its due time: Start plus a whole number of 500 ms.
 // A shown second is late by the time from its true boundary to the tick that first shows it.
 #include <time.h>
@@ -18,7 +18,8 @@
 
 #include "platform/Clock.h"
 #include "platform/TickTimer.h"
-#include "ui/Unit1.h"
+#include "ui/StripModel.h"
+#include "ui/StripWindow.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     services.timer = &timer;
     services.exePath = dir.filePath(QStringLiteral("Tocalet")).toStdString();
     services.regionalTimeSeparator = [] { return std::string(":"); };
-    ui::TForm1 form(services, state);
+    ui::StripModel model(services, state);
+    ui::StripWindow form(model, services);
     form.show();
 
     std::vector<double> lateness;              // ms after the due time

@@ -33,8 +33,7 @@ bool connectSessionBus() {
 QString publishOnSessionBus(QObject* object) {
     if (!connectSessionBus()) return {};
     QDBusConnection b = bus();
-    if (!b.registerObject(QString::fromLatin1(kBusPath), object,
-                          QDBusConnection::ExportScriptableContents))
+    if (!b.registerObject(QString::fromLatin1(kBusPath), object, QDBusConnection::ExportAdaptors))
         return {};
     QDBusConnectionInterface* names = b.interface();
     const QString first = QString::fromLatin1(kBusService);

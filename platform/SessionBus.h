@@ -16,7 +16,7 @@ inline constexpr char kBusInterface[] = "org.tocalet.Tocalet1";
 // control is off and gives false, as it does at every later call.
 bool connectSessionBus();
 
-// Exports the object's scriptable slots, signals and properties at kBusPath and claims
+// Exports the object's bus adaptors (generated from the interface files) at kBusPath and claims
 // kBusService, or kBusService.pid<PID> when another copy holds that; gives the name claimed, or
 // an empty one when neither could be had.
 QString publishOnSessionBus(QObject* object);

@@ -211,4 +211,12 @@ void ensureParentFolder(const std::string& path) {
     }
 }
 
+void changeSettings(const std::string& path,
+                    const std::function<void(settings::TSettingsFile&)>& change) {
+    settings::TSettingsFile file = openSettings(path);
+    change(file);
+    ensureParentFolder(path);
+    saveSettings(file);
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "settings/SettingsFile.h"
@@ -28,5 +29,12 @@ void saveSettings(const settings::TSettingsFile& file);
 // Creates the missing folders above path (mode 0700), so that the first save of the per-user
 // file can succeed. Throws SettingsError(createErrorText(path)) when a folder cannot be made.
 void ensureParentFolder(const std::string& path);
+
+// The one way a window changes the settings file: opens the file at path, applies change to
+// its document, makes the folders above it and saves it. What change leaves alone keeps its
+// bytes. Throws SettingsError as openSettings, ensureParentFolder and saveSettings do, and
+// whatever change throws; the file is then as it was.
+void changeSettings(const std::string& path,
+                    const std::function<void(settings::TSettingsFile&)>& change);
 
 }  // namespace platform

@@ -8,8 +8,8 @@ if(NOT TARGET tocalet_help)
     return()
 endif()
 
-tocalet_widget_test(test_Unit3)
-target_compile_definitions(test_Unit3
+tocalet_widget_test(test_AboutBox)
+target_compile_definitions(test_AboutBox
                            PRIVATE TOCALET_MAJOR_MINOR="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 
 # The full-text search and the index of the built help, read through Qt Help itself.
@@ -17,7 +17,7 @@ find_package(Qt6 REQUIRED COMPONENTS Help Xml Test)
 add_executable(test_HelpSearch test_HelpSearch.cpp)
 target_link_libraries(test_HelpSearch PRIVATE qt_test_main Qt6::Help Qt6::Xml Qt6::Test)
 target_compile_definitions(test_HelpSearch
-                           PRIVATE TOCALET_MAIN_LAYOUT="${PROJECT_SOURCE_DIR}/resources/Unit1.ui")
+                           PRIVATE TOCALET_MAIN_LAYOUT="${PROJECT_SOURCE_DIR}/resources/StripWindow.ui")
 add_dependencies(test_HelpSearch tocalet_help)
 gtest_discover_tests(test_HelpSearch DISCOVERY_TIMEOUT 30)
 

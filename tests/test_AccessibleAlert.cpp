@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 
 extern char** environ;
 
@@ -97,7 +97,7 @@ void recordAlerts(QAccessibleEvent* event) {
         {event->object(), iface ? iface->text(QAccessible::Description) : QString()});
 }
 
-class AccessibleAlert : public Form1Fixture {
+class AccessibleAlert : public StripFixture {
 protected:
     void TearDown() override {
         form.reset();

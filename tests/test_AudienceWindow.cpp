@@ -8,15 +8,15 @@
 #include <QTest>
 
 #include "fakes/ErrorBoxProbe.h"
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 #include "ui/AudienceWindow.h"
 #include "ui/Colors.h"
 
 namespace {
 
-class Audience : public Form1Fixture {
+class Audience : public StripFixture {
 protected:
-    ui::TAudienceWindow& open(ui::TForm1& f) {
+    ui::AudienceWindow& open(ui::StripWindow& f) {
         f.ui.Audience1->trigger();
         EXPECT_NE(f.audience(), nullptr);
         return *f.audience();
@@ -29,7 +29,7 @@ protected:
         QColor band;
         int digitPixels;
     };
-    static Painted painted(ui::TAudienceWindow& w, const QColor& digits) {
+    static Painted painted(ui::AudienceWindow& w, const QColor& digits) {
         const QImage image = w.grab().toImage();
         int n = 0;
         for (int y = 0; y < image.height() * 8 / 10; ++y)
@@ -42,7 +42,7 @@ protected:
 TEST_F(Audience, TheMenuItemOpensItCheckedAndItsCloseUnchecksItAndLeavesTheStripCounting) {
     auto& f = create();
     EXPECT_FALSE(f.ui.Audience1->isChecked());
-    ui::TAudienceWindow& w = open(f);
+    ui::AudienceWindow& w = open(f);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isWindow());
     EXPECT_TRUE(f.ui.Audience1->isChecked());
@@ -51,15 +51,15 @@ TEST_F(Audience, TheMenuItemOpensItCheckedAndItsCloseUnchecksItAndLeavesTheStrip
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     tickAfter(1000);
     EXPECT_EQ(w.text(), QStringLiteral("00:01"));
-    QPointer<ui::TAudienceWindow> gone(&w);
+    QPointer<ui::AudienceWindow> gone(&w);
     w.close();
     EXPECT_FALSE(f.ui.Audience1->isChecked());
     // Closed, it is taken down: no window is left to follow the ticks.
     QTRY_VERIFY(gone.isNull());
     EXPECT_EQ(f.audience(), nullptr);
-    EXPECT_TRUE(f.running());
+    EXPECT_TRUE(model->running());
     tickAfter(1000);
-    EXPECT_EQ(f.counterText(), QStringLiteral("00:02"));
+    EXPECT_EQ(model->text(), QStringLiteral("00:02"));
 
     // The item toggles: open, then closed by the item itself.
     open(f);
@@ -80,7 +80,7 @@ TEST_F(Audience, EveryTickShowsTheStripsCountFlashAndBarColour) {
     writeSettings(
         "[Alarm0]\r\nMin=0\r\nSec=2\r\nChk=0\r\n\r\n[Alarm1]\r\nMin=0\r\nSec=4\r\nChk=0\r\n");
     auto& f = create();
-    ui::TAudienceWindow& w = open(f);
+    ui::AudienceWindow& w = open(f);
     w.resize(400, 200);
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     QList<QColor> bands;
@@ -89,12 +89,12 @@ TEST_F(Audience, EveryTickShowsTheStripsCountFlashAndBarColour) {
         SCOPED_TRACE(tick);
         tickAfter(500);
         const QPalette strip = f.palette();
-        EXPECT_EQ(w.text(), f.counterText());
+        EXPECT_EQ(w.text(), model->text());
         const Painted p = painted(w, strip.color(QPalette::WindowText));
         EXPECT_EQ(p.background, strip.color(QPalette::Window)) << "out of phase with the strip";
-        EXPECT_EQ(p.band, ui::bgrColor(f.barColor()));
+        EXPECT_EQ(p.band, model->barColor());
         EXPECT_GT(p.digitPixels, 1000) << "the digits are not in the strip's text colour";
-        if (f.inverted()) ++inverted;
+        if (model->inverted()) ++inverted;
         if (bands.isEmpty() || bands.back() != p.band) bands << p.band;
     }
     EXPECT_GT(inverted, 0) << "the strip never flashed";
@@ -102,13 +102,13 @@ TEST_F(Audience, EveryTickShowsTheStripsCountFlashAndBarColour) {
     EXPECT_EQ(bands, (QList<QColor>{QColor(0, 0, 128), QColor(128, 128, 0), QColor(0, 255, 0)}));
     // Stopped in the middle of a flash, both show the normal look at once.
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
-    EXPECT_FALSE(f.inverted());
+    EXPECT_FALSE(model->inverted());
     EXPECT_EQ(painted(w, QColor()).background, f.palette().color(QPalette::Window));
 }
 
 TEST_F(Audience, TheCountKeepsItsPlaceFromOneSecondToTheNext) {
     auto& f = create();
-    ui::TAudienceWindow& w = open(f);
+    ui::AudienceWindow& w = open(f);
     w.resize(600, 300);
     // Where the leftmost digit's ink begins.
     auto leftEdge = [&] {
@@ -134,13 +134,13 @@ TEST_F(Audience, TheCountKeepsItsPlaceFromOneSecondToTheNext) {
 TEST_F(Audience, OvertimeShowsInTheAlarmsColourAsOnTheStrip) {
     writeSettings("[Alarm0]\r\nMin=0\r\nSec=2\r\nChk=0\r\n\r\n[Config]\r\nRemaining=1\r\n");
     auto& f = create();
-    ui::TAudienceWindow& w = open(f);
+    ui::AudienceWindow& w = open(f);
     w.resize(400, 200);
     EXPECT_EQ(w.text(), QStringLiteral("00:02"));
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     for (int tick = 0; tick < 6; ++tick) tickAfter(500);
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
-    ASSERT_EQ(f.counterText(), QStringLiteral("+00:01"));
+    ASSERT_EQ(model->text(), QStringLiteral("+00:01"));
     EXPECT_EQ(w.text(), QStringLiteral("+00:01"));
     const QColor olive(128, 128, 0);
     EXPECT_EQ(w.textColor(), olive);
@@ -170,7 +170,7 @@ TEST_F(Audience, AFileWithoutTheSectionKeepsItsBytesUnlessTheDisplayWasOpened) {
 
     // Opened and closed, the section comes after the others, which keep their bytes.
     auto& f = create();
-    ui::TAudienceWindow& w = open(f);
+    ui::AudienceWindow& w = open(f);
     w.setGeometry(50, 60, 500, 260);
     w.close();
     const QByteArray withSection = readSettings().value_or(QByteArray());
@@ -220,7 +220,7 @@ TEST_F(Audience, OpensWhereItWasClosedAndAPlaceOffEveryScreenComesOntoOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeSettings(QByteArray("[Audience]\r\n") + c.section);
-        ui::TAudienceWindow& w = open(f);
+        ui::AudienceWindow& w = open(f);
         const QRect r = w.geometry();
         if (c.keeps) {
             EXPECT_EQ(r, QRect(30, 40, 420, 210));

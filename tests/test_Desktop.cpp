@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "fakes/FakeHelpEngine.h"
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
+#include "ui/AboutBox.h"
 #include "ui/Help.h"
 #include "ui/Icons.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/OptionsDialog.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ bool popupOpens(QWidget* popup) {
     return QTest::qWaitFor([popup] { return QApplication::activePopupWidget() == popup; }, 2000);
 }
 
-class Desktop : public Form1Fixture {
+class Desktop : public StripFixture {
 protected:
     // The window asks the help engine to quit as it goes, so it goes first.
     void TearDown() override { form.reset(); }
 
     // The program as installed: the executable in bin/, the help in share/tocalet/.
-    ui::TForm1& createInstalled() {
+    ui::StripWindow& createInstalled() {
         EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bin")));
         EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("share/tocalet")));
         QFile help(installedHelp());
@@ -59,7 +59,10 @@ protected:
         ui::TServices s = services();
         s.exePath = dir.filePath(QStringLiteral("bin/Tocalet")).toStdString();
         s.help = &helpSetting;
-        form = std::make_unique<ui::TForm1>(s, state);
+        form.reset();
+        model.reset();
+        model = std::make_unique<ui::StripModel>(s, state);
+        form = std::make_unique<ui::StripWindow>(*model, s);
         form->show();
         return *form;
     }
@@ -67,7 +70,7 @@ protected:
         return dir.filePath(QStringLiteral("share/tocalet/Tocalet.hlp"));
     }
 
-    ui::TForm1& createActive() {
+    ui::StripWindow& createActive() {
         auto& f = create();
         f.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -79,14 +82,14 @@ protected:
     }
 
     FakeHelpEngine engine;
-    ui::THelp helpSetting{engine};
+    ui::THelp helpSetting{engine, dir.filePath(QStringLiteral("bin/Tocalet")).toStdString()};
 };
 
 TEST_F(Desktop, EveryControlOfTheThreeWindowsHasAnAccessibleName) {
     writeSettings("[Alarm0]\nMin=5\nSec=0\n[Alarm2]\nMin=12\nSec=30\n");
     auto& f = create();
-    ui::TForm2 options(services(), state);
-    ui::TAboutBox about;
+    ui::OptionsDialog options(services(), state);
+    ui::AboutBox about;
     for (QWidget* window : std::initializer_list<QWidget*>{&f, &options, &about}) {
         SCOPED_TRACE(window->objectName().toStdString());
         EXPECT_EQ(unnamedControls(*window), QStringList());
@@ -124,7 +127,7 @@ TEST_F(Desktop, NamesFollowTheCountTheButtonsAndNewAlarms) {
     EXPECT_EQ(accessibleName(f.ui.ButtonReset), QStringLiteral("ReStart"));
 
     writeSettings("[Alarm3]\nMin=2\nSec=0\n");
-    f.LoadAlarms();
+    model->loadAlarms();
     EXPECT_EQ(accessibleName(f.ui.Label3), QStringLiteral("時間4 02:00"));
 }
 
@@ -186,14 +189,14 @@ TEST_F(Desktop, AccessKeysChooseItemsAndTheInstalledHelpIsFound) {
     QTest::keyClick(f.ui.ButtonStart, Qt::Key_Menu);
     ASSERT_TRUE(popupOpens(f.ui.pum));
     QTest::keyClick(f.ui.pum, 's');
-    EXPECT_TRUE(f.running());
+    EXPECT_TRUE(model->running());
 
     // The options dialog's help button finds the same file.
     bool answered = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto* dialog = dynamic_cast<ui::TForm2*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<ui::OptionsDialog*>(QApplication::activeModalWidget());
         if (!dialog || answered) return;
         answered = true;
         QTest::mouseClick(dialog->ui.HelpBtn, Qt::LeftButton);
@@ -224,11 +227,11 @@ TEST_F(Desktop, SpaceReturnAndEnterPressTheFocusedButton) {
         SCOPED_TRACE(k.name);
         f.ui.ButtonStart->setFocus();
         QTest::keyClick(f.ui.ButtonStart, k.key, k.modifiers);
-        EXPECT_TRUE(f.running());
+        EXPECT_TRUE(model->running());
         EXPECT_EQ(f.ui.ButtonStart->text(), QStringLiteral("Stop"));
         tickAfter(1'000);
         QTest::keyClick(f.ui.ButtonStart, k.key, k.modifiers);
-        EXPECT_FALSE(f.running());
+        EXPECT_FALSE(model->running());
         EXPECT_EQ(f.ui.laCounter->text(), QStringLiteral("00:01"));
 
         f.ui.ButtonReset->setFocus();
@@ -239,7 +242,7 @@ TEST_F(Desktop, SpaceReturnAndEnterPressTheFocusedButton) {
 
     f.ui.ButtonStart->setFocus();
     QTest::keyClick(f.ui.ButtonStart, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_FALSE(f.running()) << "Ctrl+Return is no press";
+    EXPECT_FALSE(model->running()) << "Ctrl+Return is no press";
 }
 
 // The icon is compiled in as pixels; each size must be its picture, pixel for pixel (a wrong byte

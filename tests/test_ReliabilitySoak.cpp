@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 #include "support/ChildTest.h"
 
 namespace {
@@ -31,10 +31,10 @@ long residentKb() {
     return -1;
 }
 
-class Soak : public Form1Fixture {
+class Soak : public StripFixture {
 protected:
     void SetUp() override {
-        Form1Fixture::SetUp();
+        StripFixture::SetUp();
         writeSettings(
             "[Alarm0]\nMin=10\nSec=0\nChk=1\n[Alarm1]\nMin=20\nSec=0\nChk=1\n"
             "[Alarm2]\nMin=30\nSec=30\nChk=1\n[Alarm3]\nMin=59\nSec=59\nChk=1\n"

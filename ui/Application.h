@@ -5,9 +5,9 @@
 namespace ui {
 
 // The application object: errors that escape an event handler end up in the error box.
-class TApplication : public QApplication {
+class Application : public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

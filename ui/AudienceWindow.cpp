@@ -1,8 +1,8 @@
 #include "ui/AudienceWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +18,7 @@
 #include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
-#include "ui/Unit1.h"
+#include "ui/StripModel.h"
 
 namespace ui {
 
@@ -50,7 +50,7 @@ QScreen* screenNamed(const QString& name) {
 
 }  // namespace
 
-TAudienceWindow::TAudienceWindow(TForm1& strip) : strip_(strip), widestDigit_(widestDigit()) {
+AudienceWindow::AudienceWindow(StripModel& model) : model_(model), widestDigit_(widestDigit()) {
     setObjectName(QStringLiteral("Audience"));
     setWindowTitle(QStringLiteral("大きな表示 - Tocalet"));
     setAccessibleName(QStringLiteral("大きな表示"));
@@ -58,19 +58,23 @@ TAudienceWindow::TAudienceWindow(TForm1& strip) : strip_(strip), widestDigit_(wi
     // Every pixel is painted each time: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     follow();
-    strip_.addWatcher(this);
+    connect(&model_, &StripModel::runningChanged, this, &AudienceWindow::follow);
+    for (void (StripModel::*change)() :
+         {&StripModel::countChanged, &StripModel::barChanged, &StripModel::flashChanged,
+          &StripModel::backgroundChanged, &StripModel::resetDone})
+        connect(&model_, change, this, &AudienceWindow::follow);
 }
 
-TAudienceWindow::~TAudienceWindow() { strip_.removeWatcher(this); }
-
-void TAudienceWindow::follow() {
-    // The counter's own palette holds the overtime colour; the rest it takes from the strip's,
-    // which the flash swaps.
-    const QPalette& shown = strip_.ui.laCounter->palette();
-    const QString text = strip_.counterText();
-    const QColor textColor = shown.color(QPalette::WindowText);
-    const QColor background = shown.color(QPalette::Window);
-    const QColor band = bgrColor(strip_.barColor());
+void AudienceWindow::follow() {
+    // The strip's colours, which the flash swaps; past the last alarm the digits take the
+    // slot's colour, as the strip's counter does.
+    const QColor normalText = QApplication::palette().color(QPalette::WindowText);
+    const bool inverted = model_.inverted();
+    const QString& text = model_.text();
+    QColor textColor = inverted ? model_.background() : normalText;
+    if (model_.overtimeSlot() >= 0) textColor = overtimeColor(model_.overtimeSlot());
+    const QColor background = inverted ? normalText : model_.background();
+    const QColor band = model_.barColor();
     if (text == text_ && textColor == textColor_ && background == background_ && band == band_)
         return;
     text_ = text;
@@ -80,12 +84,12 @@ void TAudienceWindow::follow() {
     update();
 }
 
-QRect TAudienceWindow::bandRect() const {
+QRect AudienceWindow::bandRect() const {
     const int h = std::max(6, height() / 10);
     return QRect(0, height() - h, width(), h);
 }
 
-QRect TAudienceWindow::digitsArea() const {
+QRect AudienceWindow::digitsArea() const {
     // A margin all round, so that the digits never touch the window's edge or the band.
     const QRect above(0, 0, width(), height() - bandRect().height());
     const int mx = above.width() / 20;
@@ -93,14 +97,14 @@ QRect TAudienceWindow::digitsArea() const {
     return above.adjusted(mx, my, -mx, -my);
 }
 
-QString TAudienceWindow::shapeOf(const QString& text) const {
+QString AudienceWindow::shapeOf(const QString& text) const {
     QString shape = text;
     for (QChar& c : shape)
         if (isDigit(c)) c = widestDigit_;
     return shape;
 }
 
-QPainterPath TAudienceWindow::layout(const QString& text, const QFont& font) const {
+QPainterPath AudienceWindow::layout(const QString& text, const QFont& font) const {
     // Each digit is centred in a cell as wide as the widest digit, so that in a font whose digits
     // differ in width the count still keeps its place from one second to the next.
     const QFontMetricsF metrics(font);
@@ -114,7 +118,7 @@ QPainterPath TAudienceWindow::layout(const QString& text, const QFont& font) con
     return path;
 }
 
-void TAudienceWindow::fitFont() {
+void AudienceWindow::fitFont() {
     const QString shape = shapeOf(text_);
     const QSize area = digitsArea().size();
     if (shape == fittedShape_ && area == fittedSize_) return;
@@ -136,7 +140,7 @@ void TAudienceWindow::fitFont() {
     font_ = designFont(size);
 }
 
-void TAudienceWindow::paintEvent(QPaintEvent*) {
+void AudienceWindow::paintEvent(QPaintEvent*) {
     fitFont();
     QPainter p(this);
     const QRect band = bandRect();
@@ -161,12 +165,12 @@ void TAudienceWindow::paintEvent(QPaintEvent*) {
     p.fillPath(digits, textColor_);
 }
 
-void TAudienceWindow::resizeEvent(QResizeEvent* event) {
+void AudienceWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     update();
 }
 
-void TAudienceWindow::keyPressEvent(QKeyEvent* event) {
+void AudienceWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier) {
         toggleFullScreen();
         return;
@@ -178,29 +182,29 @@ void TAudienceWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void TAudienceWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+void AudienceWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
     toggleFullScreen();
 }
 
-void TAudienceWindow::toggleFullScreen() {
+void AudienceWindow::toggleFullScreen() {
     if (isFullScreen())
         showNormal();
     else
         showFullScreen();
 }
 
-void TAudienceWindow::open() {
+void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
     // A size of 0 stands for a file without the section. A file that cannot be read is
     // reported, and the display opens all the same, as the strip does.
     settings::TAudienceSettings stored{
         .Left = 0, .Top = 0, .Width = 0, .Height = 0, .Screen = "", .FullScreen = false};
     guarded([&] {
-        stored = settings::readAudience(platform::openSettings(strip_.settingsPath()), stored);
+        stored = settings::readAudience(platform::openSettings(model_.settingsPath()), stored);
     });
     QRect place;
     if (stored.Width <= 0 || stored.Height <= 0) {
-        const QRect area = strip_.screen()->availableGeometry();
+        const QRect area = firstScreen->availableGeometry();
         place = QRect(QPoint(), kFirstSize.boundedTo(area.size()));
         place.moveCenter(area.center());
     } else {
@@ -209,8 +213,6 @@ void TAudienceWindow::open() {
         place.setSize(place.size().expandedTo(kMinimumSize));
         // Judged as the strip's own place is, by its title bar, with the strip's frame. A place
         // on no screen goes onto the one it was on, if that is still there, else the nearest.
-        const QWindow* handle = strip_.windowHandle();
-        const QMargins frame = handle ? handle->frameMargins() : QMargins();
         const QPoint outerTopLeft = place.topLeft() - QPoint(frame.left(), frame.top());
         const QSize outerSize = place.size().grownBy(frame);
         const int titleBar = std::max(1, frame.top());
@@ -234,7 +236,7 @@ void TAudienceWindow::open() {
     activateWindow();
 }
 
-settings::TAudienceSettings TAudienceWindow::placement() const {
+settings::TAudienceSettings AudienceWindow::placement() const {
     // Full screen, the place is the one it goes back to.
     const QRect r = isFullScreen() ? normalGeometry() : geometry();
     const QScreen* s = screen();
@@ -246,21 +248,19 @@ settings::TAudienceSettings TAudienceWindow::placement() const {
             .FullScreen = isFullScreen()};
 }
 
-void TAudienceWindow::store(settings::TSettingsFile& file) const {
+void AudienceWindow::store(settings::TSettingsFile& file) const {
     settings::writeAudience(file, placement());
 }
 
-void TAudienceWindow::closeEvent(QCloseEvent* event) {
+void AudienceWindow::closeEvent(QCloseEvent* event) {
     // Saved at once, as the strip saves at its close: a failure is shown, and it closes anyway.
     guarded([this] {
-        const std::string path = strip_.settingsPath();
-        settings::TSettingsFile ini = platform::openSettings(path);
-        store(ini);
-        platform::ensureParentFolder(path);
-        platform::saveSettings(ini);
+        platform::changeSettings(model_.settingsPath(),
+                                 [this](settings::TSettingsFile& ini) { store(ini); });
     });
     event->accept();
-    strip_.removeWatcher(this);
+    // A closed display follows no more, while it waits to be taken down.
+    disconnect(&model_, nullptr, this, nullptr);
     if (onClosed) onClosed();
 }
 

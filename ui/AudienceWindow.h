@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "settings/TocaletSettings.h"
-#include "ui/StripWatcher.h"
 
 namespace settings {
 class TSettingsFile;
@@ -17,21 +16,21 @@ class TSettingsFile;
 
 namespace ui {
 
-class TForm1;
+class StripModel;
 
 // The count for a room: a window of its own whose digits fill it, in the strip's colours and
-// through its flash, with the bar's colour as a band along its foot. It follows the strip as a
-// watcher and has no timer of its own; it exists only while open, so a tick costs nothing more
-// while it is closed.
+// through its flash, with the bar's colour as a band along its foot. It follows the model and
+// has no timer of its own; it exists only while open, so a tick costs nothing more while it is
+// closed.
 // F11 or a double-click toggles full screen and Esc leaves it.
-class TAudienceWindow : public QWidget, public IStripWatcher {
+class AudienceWindow : public QWidget {
 public:
-    explicit TAudienceWindow(TForm1& strip);
-    ~TAudienceWindow() override;
+    explicit AudienceWindow(StripModel& model);
 
     // Shows it where it was last closed, brought onto a screen when that place is on none, or
-    // the first time centred on the strip's screen; full screen if it was closed so.
-    void open();
+    // the first time centred on firstScreen; full screen if it was closed so. A stored place is
+    // judged with the given window frame, the strip's.
+    void open(QScreen* firstScreen, const QMargins& frame);
 
     // Its place, size, screen and full-screen state into [Audience].
     void store(settings::TSettingsFile& file) const;
@@ -42,11 +41,6 @@ public:
 
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
-
-    void runningChanged() override { follow(); }
-    void countShown() override { follow(); }
-    void barShown() override { follow(); }
-    void resetDone() override { follow(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,7 +63,7 @@ private:
     QPainterPath layout(const QString& text, const QFont& font) const;
     void fitFont();
 
-    TForm1& strip_;
+    StripModel& model_;
     QString text_;
     QColor textColor_;
     QColor background_;

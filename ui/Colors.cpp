@@ -1,5 +1,10 @@
 #include "ui/Colors.h"
 
+#include <QGuiApplication>
+
+#include "core/Alarms.h"
+#include "core/Contrast.h"
+
 namespace ui {
 
 namespace {
@@ -82,6 +87,11 @@ QColor colorFromValue(std::int32_t value, const QPalette& palette) {
     const auto v = static_cast<std::uint32_t>(value);
     if ((v & 0xFF000000u) == 0x80000000u) return systemColor(v & 0xFFu, palette);
     return bgrColor(v);
+}
+
+QColor overtimeColor(int slot) {
+    const core::Color back = bgrValue(QGuiApplication::palette().color(QPalette::Window));
+    return bgrColor(core::legibleOn(core::kSlotColors.at(slot), back, 3.0));
 }
 
 }  // namespace ui

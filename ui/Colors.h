@@ -16,4 +16,9 @@ std::uint32_t bgrValue(const QColor& color);
 // index, mapped to the nearest role of the given palette.
 QColor colorFromValue(std::int32_t value, const QPalette& palette);
 
+// The counter's colour while it shows the time past a slot: the slot's colour made just dark or
+// light enough to read on the application's window colour, as large text needs (3:1). The
+// slot's colour as it is can all but vanish there (lime, yellow on light grey).
+QColor overtimeColor(int slot);
+
 }  // namespace ui

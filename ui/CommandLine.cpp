@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ui/RemoteControl.h"
 
@@ -29,15 +28,15 @@ constexpr std::array<TOption, 6> kOptions{{
      "Open the audience display, the count in large digits for a room."},
 }};
 
-[[noreturn]] void usageError(const QString& message) {
+TCommandLine usageError(const QString& message) {
     std::fprintf(stderr, "Tocalet: %s\nTry 'Tocalet --help' for the options.\n",
                  qPrintable(message));
-    std::exit(2);
+    return {.command = TCommand::None, .exitStatus = 2};
 }
 
 }  // namespace
 
-TCommand readCommandLine(const QStringList& arguments) {
+TCommandLine readCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Tocalet, a stopwatch with four alarms. With an option, the copy already running is told "
@@ -47,18 +46,22 @@ TCommand readCommandLine(const QStringList& arguments) {
     for (const TOption& o : kOptions)
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description)));
-    if (!parser.parse(arguments)) usageError(parser.errorText());
-    if (parser.isSet(help)) parser.showHelp(0);
+    if (!parser.parse(arguments)) return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return {.command = TCommand::None, .exitStatus = 0};
+    }
     if (!parser.positionalArguments().isEmpty())
-        usageError(
+        return usageError(
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     TCommand command = TCommand::None;
     for (const TOption& o : kOptions) {
         if (!parser.isSet(QString::fromLatin1(o.name))) continue;
-        if (command != TCommand::None) usageError(QStringLiteral("give one option at a time."));
+        if (command != TCommand::None)
+            return usageError(QStringLiteral("give one option at a time."));
         command = o.command;
     }
-    return command;
+    return {.command = command, .exitStatus = std::nullopt};
 }
 
 QString busMethod(TCommand command) {
@@ -67,7 +70,7 @@ QString busMethod(TCommand command) {
     return {};
 }
 
-void runCommand(TRemoteControl& remote, TCommand command) {
+void runCommand(RemoteControl& remote, TCommand command) {
     if (command == TCommand::None) return;
     QMetaObject::invokeMethod(&remote, busMethod(command).toLatin1().constData());
 }

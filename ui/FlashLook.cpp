@@ -53,6 +53,12 @@ void TFlashLook::showNormal() {
     apply();
 }
 
+void TFlashLook::setInverted(bool inverted) {
+    if (inverted == inverted_) return;
+    inverted_ = inverted;
+    apply();
+}
+
 void TFlashLook::pin() {
     for (QWidget* w : pinned_) pinPalette(w);
 }

@@ -26,6 +26,8 @@ public:
     void invert(bool sequenceEnds);
     // The normal look, whatever the inversion was.
     void showNormal();
+    // The look of the given phase.
+    void setInverted(bool inverted);
     bool inverted() const { return inverted_; }
 
 protected:

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/SessionBus.h"
-#include "ui/Unit1.h"
+#include "ui/StripModel.h"
 
 namespace ui {
 
@@ -17,14 +17,22 @@ constexpr char kEntryPath[] = "/org/tocalet/Tocalet/LauncherEntry";
 
 }  // namespace
 
-TLauncherEntry::TLauncherEntry(TForm1& form) : form_(form) { form_.addWatcher(this); }
+LauncherEntry::LauncherEntry(StripModel& model) : model_(model) {
+    connect(&model_, &StripModel::runningChanged, this, &LauncherEntry::update);
+    connect(&model_, &StripModel::countChanged, this, [this] {
+        shareDue_ = true;
+        update();
+    });
+    connect(&model_, &StripModel::barChanged, this, &LauncherEntry::update);
+    connect(&model_, &StripModel::flashChanged, this, &LauncherEntry::update);
+    connect(&model_, &StripModel::resetDone, this, [this] { answered_ = true; });
+    connect(&model_, &StripModel::alarmFired, this, [this] { answered_ = false; });
+}
 
-TLauncherEntry::~TLauncherEntry() { form_.removeWatcher(this); }
-
-void TLauncherEntry::update() {
+void LauncherEntry::update() {
     // A taskbar draws the share over a few dozen pixels: hundredths are all it can show.
-    const int percent = static_cast<int>(std::lround(form_.barShare() * 100.0));
-    const bool urgent = form_.flashing() && form_.running() && !answered_;
+    const int percent = static_cast<int>(std::lround(model_.barShare() * 100.0));
+    const bool urgent = model_.flashing() && model_.running() && !answered_;
     const bool shown = percent > 0, wasShown = percent_ > 0;
     if (urgent == urgent_ && shown == wasShown && (percent == percent_ || !shareDue_)) return;
     shareDue_ = false;

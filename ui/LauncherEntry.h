@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/StripWatcher.h"
+#include <QObject>
 
 namespace ui {
 
-class TForm1;
+class StripModel;
 
 // The strip's bar and flash in the taskbar or dock, through the launcher-entry signal that they
 // read for the program's desktop entry: the bar's share while it has counted, urgent while the
@@ -12,23 +12,14 @@ class TForm1;
 // goes on after it asks for no more attention. A signal goes out only when one of these changes
 // as a taskbar shows it, and for the share at most when the counter shows a new second: a
 // short bar grows at every tick, and one signal a second is all a taskbar needs.
-class TLauncherEntry : public IStripWatcher {
+class LauncherEntry : public QObject {
 public:
-    explicit TLauncherEntry(TForm1& form);
-    ~TLauncherEntry() override;
-    TLauncherEntry(const TLauncherEntry&) = delete;
-    TLauncherEntry& operator=(const TLauncherEntry&) = delete;
-
-    void runningChanged() override { update(); }
-    void countShown() override { shareDue_ = true; }
-    void barShown() override { update(); }
-    void resetDone() override { answered_ = true; }
-    void alarmFired(int, bool) override { answered_ = false; }
+    explicit LauncherEntry(StripModel& model);
 
 private:
     void update();
 
-    TForm1& form_;
+    StripModel& model_;
     // What was last sent, the share in hundredths; nothing is sent for an empty, calm strip.
     int percent_ = 0;
     bool urgent_ = false;

@@ -1,24 +1,21 @@
 #pragma once
 
-#include "ui/StripWatcher.h"
+#include <QObject>
 
 namespace ui {
 
-class TForm1;
+class StripModel;
 
 // A desktop notification with the mark's text at each firing, when the user has asked for them
 // (拡張 > 通知を表示), for a strip that is hidden behind other windows.
-class TNotifier : public IStripWatcher {
+class Notifier : public QObject {
 public:
-    explicit TNotifier(TForm1& form);
-    ~TNotifier() override;
-    TNotifier(const TNotifier&) = delete;
-    TNotifier& operator=(const TNotifier&) = delete;
-
-    void alarmFired(int slot, bool rings) override;
+    explicit Notifier(StripModel& model);
 
 private:
-    TForm1& form_;
+    void onAlarmFired(const QString& text);
+
+    StripModel& model_;
 };
 
 }  // namespace ui

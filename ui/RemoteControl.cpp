@@ -3,82 +3,80 @@
 #include <QApplication>
 #include <QTimer>
 #include <QVariantMap>
+#include <QWidget>
 
+#include "RemoteControlAdaptor.h"
 #include "platform/SessionBus.h"
 #include "ui/ErrorBox.h"
-#include "ui/Unit1.h"
+#include "ui/StripModel.h"
 
 namespace ui {
 
-TRemoteControl::TRemoteControl(TForm1& form) : form_(form) { form_.addWatcher(this); }
+RemoteControl::RemoteControl(StripModel& model) : model_(model) {
+    // Owned by this object, which the bus then exports through it.
+    new RemoteControlAdaptor(this);
+    connect(&model_, &StripModel::runningChanged, this, [this](bool running) {
+        if (published_) propertiesChanged({{QStringLiteral("Running"), running}});
+    });
+    connect(&model_, &StripModel::countChanged, this, [this] {
+        if (published_)
+            propertiesChanged(
+                {{QStringLiteral("ElapsedMs"), elapsedMs()}, {QStringLiteral("Text"), text()}});
+    });
+    connect(&model_, &StripModel::alarmFired, this,
+            [this](int slot, const QString& text, int /*bells*/, bool rings) {
+                if (!published_) return;
+                propertiesChanged({{QStringLiteral("Alarm"), slot}});
+                emit AlarmFired(slot, text, rings);
+            });
+}
 
-TRemoteControl::~TRemoteControl() { form_.removeWatcher(this); }
-
-QString TRemoteControl::publish() {
+QString RemoteControl::publish() {
     const QString name = platform::publishOnSessionBus(this);
     published_ = !name.isEmpty();
     return name;
 }
 
-bool TRemoteControl::isRunning() const { return form_.running(); }
-qlonglong TRemoteControl::elapsedMs() const { return form_.elapsedMs(); }
-QString TRemoteControl::text() const { return form_.counterText(); }
-int TRemoteControl::alarm() const { return form_.lastAlarm(); }
+bool RemoteControl::isRunning() const { return model_.running(); }
+qlonglong RemoteControl::elapsedMs() const { return model_.elapsedMs(); }
+QString RemoteControl::text() const { return model_.text(); }
+int RemoteControl::alarm() const { return model_.lastAlarm(); }
 
-void TRemoteControl::StartStop() {
-    guarded([this] { form_.ButtonStartClick(); });
+void RemoteControl::StartStop() {
+    guarded([this] { model_.startStop(); });
 }
 
-void TRemoteControl::Start() {
-    if (!form_.running()) StartStop();
+void RemoteControl::Start() {
+    if (!model_.running()) StartStop();
 }
 
-void TRemoteControl::Stop() {
-    if (form_.running()) StartStop();
+void RemoteControl::Stop() {
+    if (model_.running()) StartStop();
 }
 
-void TRemoteControl::Reset() {
-    guarded([this] { form_.ButtonResetClick(); });
+void RemoteControl::Reset() {
+    guarded([this] { model_.reset(); });
 }
 
-void TRemoteControl::ShowOptions() {
+void RemoteControl::ShowOptions() {
     // The dialog runs its own event loop: the caller gets its answer first, and a dialog already
     // open is brought forward rather than opened twice.
-    QTimer::singleShot(0, &form_, [this] {
+    QTimer::singleShot(0, this, [this] {
         if (QWidget* open = QApplication::activeModalWidget()) {
             open->raise();
             open->activateWindow();
             return;
         }
-        form_.RaiseWindow();
-        guarded([this] { form_.OptionClick(); });
+        model_.showStrip();
+        model_.showOptions();
     });
 }
 
-void TRemoteControl::Raise() { form_.RaiseWindow(); }
+void RemoteControl::Raise() { model_.showStrip(); }
 
-void TRemoteControl::ShowAudience() {
-    guarded([this] { form_.ShowAudience(); });
-}
+void RemoteControl::ShowAudience() { model_.showAudience(); }
 
-void TRemoteControl::runningChanged() {
-    if (!published_) return;
-    propertiesChanged({{QStringLiteral("Running"), isRunning()}});
-}
-
-void TRemoteControl::countShown() {
-    if (!published_) return;
-    propertiesChanged(
-        {{QStringLiteral("ElapsedMs"), elapsedMs()}, {QStringLiteral("Text"), text()}});
-}
-
-void TRemoteControl::alarmFired(int slot, bool rings) {
-    if (!published_) return;
-    propertiesChanged({{QStringLiteral("Alarm"), slot}});
-    emit AlarmFired(slot, form_.alarmText(slot), rings);
-}
-
-void TRemoteControl::propertiesChanged(const QVariantMap& changed) {
+void RemoteControl::propertiesChanged(const QVariantMap& changed) {
     platform::emitBusSignal(QString::fromLatin1(platform::kBusPath),
                             QStringLiteral("org.freedesktop.DBus.Properties"),
                             QStringLiteral("PropertiesChanged"),

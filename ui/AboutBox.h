@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "ui_Unit3.h"
+#include "ui_AboutBox.h"
 
 class QKeyEvent;
 class QShowEvent;
@@ -11,12 +11,12 @@ namespace ui {
 
 // The About box: icon, product name, version and two lines about the makers. One object for
 // the whole run, shown modally: exec() gives 1 for OK or Enter, 2 for the close box.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
 public:
     static constexpr int mrOk = 1;
     static constexpr int mrCancel = 2;
 
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     Ui::AboutBox ui;
 

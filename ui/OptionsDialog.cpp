@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "ui/OptionsDialog.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::uint32_t kOptionsTopic = 9;
 constexpr int kLongCountMaxMinutes = 999;
-void sendHelp(const TServices& services, THelpCommand command, std::uint32_t data) {
-    if (!services.help) return;
-    services.help->HelpFile = platform::helpFilePathFor(services.exePath);
-    services.help->HelpCommand(command, data);
-}
 
 // File names cross into Qt and back as every other path of the program does.
 QString shownPath(const std::string& path) {
@@ -38,7 +33,7 @@ std::string pathOf(const QString& shown) { return QFile::encodeName(shown).toStd
 
 }  // namespace
 
-TForm2::TForm2(TServices services, TProgramState& state, QWidget* parent)
+OptionsDialog::OptionsDialog(TServices services, TProgramState& state, QWidget* parent)
     : QDialog(parent), services_(std::move(services)), state_(state) {
     ui.setupUi(this);
     setFont(designFont(12));
@@ -49,20 +44,20 @@ TForm2::TForm2(TServices services, TProgramState& state, QWidget* parent)
     OpenDialog1.Filter = {QStringLiteral("サウンド(*.wav)"), QStringLiteral("全てのファイル(*.*)")};
 
     connect(ui.ComboBox1, &QLineEdit::textEdited, this,
-            [this] { guarded([this] { ComboBox1Change(); }); });
+            [this] { guarded([this] { onSoundEdited(); }); });
     connect(ui.OpenBtn, &QPushButton::clicked, this,
-            [this] { guarded([this] { OpenBtnClick(); }); });
+            [this] { guarded([this] { onBrowseClicked(); }); });
     connect(ui.ButtonPlay, &QPushButton::clicked, this,
-            [this] { guarded([this] { ButtonPlayClick(); }); });
+            [this] { guarded([this] { onPlayClicked(); }); });
     connect(ui.OKBtn, &QPushButton::clicked, this, [this] {
         // The result is set before the handler runs, so a failing save still closes with OK.
         setResult(mrOk);
-        guarded([this] { OKBtnClick(); });
+        guarded([this] { saveSettings(); });
         done(mrOk);
     });
-    connect(ui.CancelBtn, &QPushButton::clicked, this, &TForm2::reject);
+    connect(ui.CancelBtn, &QPushButton::clicked, this, &OptionsDialog::reject);
     connect(ui.HelpBtn, &QPushButton::clicked, this,
-            [this] { guarded([this] { HelpBtnClick(); }); });
+            [this] { guarded([this] { onHelpClicked(); }); });
 
     // A count matters only to a slot that rings; a slot that does not is skipped by Tab.
     for (const TRow& row : rows()) {
@@ -70,35 +65,35 @@ TForm2::TForm2(TServices services, TProgramState& state, QWidget* parent)
         connect(row.chk, &QCheckBox::toggled, row.bells, &QWidget::setEnabled);
     }
 
-    guarded([this] { FormCreate(); });
+    guarded([this] { loadSettings(); });
 }
 
-TForm2::~TForm2() {
-    guarded([this] { FormDestroy(); });
+OptionsDialog::~OptionsDialog() {
+    if (services_.help) guarded([this] { services_.help->HelpCommand(THelpCommand::Quit, 0); });
 }
 
-std::array<TForm2::TRow, core::kSlots> TForm2::rows() const {
+std::array<OptionsDialog::TRow, core::kSlots> OptionsDialog::rows() const {
     return {{{ui.seMin0, ui.seSec0, ui.cb0, ui.seBells0},
              {ui.seMin1, ui.seSec1, ui.cb1, ui.seBells1},
              {ui.seMin2, ui.seSec2, ui.cb2, ui.seBells2},
              {ui.seMin3, ui.seSec3, ui.cb3, ui.seBells3}}};
 }
 
-void TForm2::reject() { done(mrCancel); }
+void OptionsDialog::reject() { done(mrCancel); }
 
-void TForm2::setVisible(bool visible) {
+void OptionsDialog::setVisible(bool visible) {
     // Centred on the screen, where Qt would centre it on its owner.
     if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) centreOnScreen(*this);
     QDialog::setVisible(visible);
 }
 
-void TForm2::splitSound(const std::string& path) {
+void OptionsDialog::splitSound(const std::string& path) {
     auto [dir, name] = settings::splitSoundPath(path);
     state_.SoundDir = std::move(dir);
     state_.SoundName = std::move(name);
 }
 
-void TForm2::FormCreate() {
+void OptionsDialog::loadSettings() {
     splitSound(state_.alarms.SoundFile);
     ui.ComboBox1->setText(shownPath(state_.SoundName));
 
@@ -116,9 +111,9 @@ void TForm2::FormCreate() {
     }
 }
 
-void TForm2::ComboBox1Change() { splitSound(pathOf(ui.ComboBox1->text())); }
+void OptionsDialog::onSoundEdited() { splitSound(pathOf(ui.ComboBox1->text())); }
 
-void TForm2::OpenBtnClick() {
+void OptionsDialog::onBrowseClicked() {
     if (!services_.fileDialog) return;
     OpenDialog1.InitialDir = shownPath(platform::browseStartFolder(state_.SoundDir));
     const auto chosen = services_.fileDialog->openFile(this, OpenDialog1.InitialDir,
@@ -129,27 +124,27 @@ void TForm2::OpenBtnClick() {
     ui.ComboBox1->setText(shownPath(state_.SoundName));
 }
 
-void TForm2::ButtonPlayClick() {
+void OptionsDialog::onPlayClicked() {
     if (services_.sound) services_.sound->play(state_.SoundDir + state_.SoundName);
 }
 
-void TForm2::OKBtnClick() {
+void OptionsDialog::saveSettings() {
     settings::TAlarms shown{};
     const auto fields = rows();
     for (int n = 0; n < core::kSlots; ++n)
         shown[n] = {fields[n].min->value(), fields[n].sec->value(), fields[n].chk->isChecked()};
     state_.alarms.SoundFile = state_.SoundDir + state_.SoundName;
 
-    const std::string path = platform::settingsFilePathFor(services_.exePath);
-    settings::TSettingsFile ini = platform::openSettings(path);
-    settings::writeOptions(ini, shown, state_.alarms.SoundFile);
-    for (int n = 0; n < core::kSlots; ++n) settings::writeBells(ini, n, fields[n].bells->value());
-    platform::ensureParentFolder(path);
-    platform::saveSettings(ini);
+    platform::changeSettings(platform::settingsFilePathFor(services_.exePath),
+                             [&](settings::TSettingsFile& ini) {
+                                 settings::writeOptions(ini, shown, state_.alarms.SoundFile);
+                                 for (int n = 0; n < core::kSlots; ++n)
+                                     settings::writeBells(ini, n, fields[n].bells->value());
+                             });
 }
 
-void TForm2::HelpBtnClick() { sendHelp(services_, THelpCommand::Context, kOptionsTopic); }
-
-void TForm2::FormDestroy() { sendHelp(services_, THelpCommand::Quit, 0); }
+void OptionsDialog::onHelpClicked() {
+    if (services_.help) services_.help->HelpCommand(THelpCommand::Context, kOptionsTopic);
+}
 
 }  // namespace ui

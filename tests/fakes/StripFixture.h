@@ -8,11 +8,13 @@
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeTickTimer.h"
 #include "support/SettingsFiles.h"
-#include "ui/Unit1.h"
+#include "ui/Colors.h"
+#include "ui/StripModel.h"
+#include "ui/StripWindow.h"
 
-// The real main window with a fake clock and ticks the test delivers. The executable path
-// lies in a fresh temporary folder, so files beside it belong to this test alone.
-class Form1Fixture : public ::testing::Test, public support::ProgramFolder {
+// The real model and strip window with a fake clock and ticks the test delivers. The executable
+// path lies in a fresh temporary folder, so files beside it belong to this test alone.
+class StripFixture : public ::testing::Test, public support::ProgramFolder {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -26,8 +28,12 @@ protected:
         return s;
     }
 
-    ui::TForm1& create() {
-        form = std::make_unique<ui::TForm1>(services(), state);
+    ui::StripWindow& create() {
+        // The old model lets go of the timer as it goes, so it goes before the new one takes it.
+        form.reset();
+        model.reset();
+        model = std::make_unique<ui::StripModel>(services(), state);
+        form = std::make_unique<ui::StripWindow>(*model, services());
         form->show();
         return *form;
     }
@@ -43,5 +49,7 @@ protected:
     FakeSoundPlayer sound;
     std::string separator = ":";
     ui::TProgramState state;
-    std::unique_ptr<ui::TForm1> form;
+    std::unique_ptr<ui::StripModel> model;
+    // Declared after the model, so that it goes first.
+    std::unique_ptr<ui::StripWindow> form;
 };

@@ -3,21 +3,21 @@
 #include <QApplication>
 #include <QTest>
 
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 
 namespace {
 
-class Alarms : public Form1Fixture {
+class Alarms : public StripFixture {
 protected:
     void SetUp() override {
-        Form1Fixture::SetUp();
+        StripFixture::SetUp();
         writeSettings(
             "[Alarm0]\nMin=5\nSec=0\nChk=1\n[Alarm1]\nMin=8\nSec=0\nChk=0\n"
             "[Alarm2]\nMin=10\nSec=0\nChk=1\n[Config]\nSound=bell.wav\n");
     }
 
     // Ticks every 500 ms until the counter shows the text; returns the ticks it took.
-    int tickUntil(ui::TForm1& f, const QString& text) {
+    int tickUntil(ui::StripWindow& f, const QString& text) {
         for (int n = 1; n <= 20'000; ++n) {
             tickAfter(500);
             if (f.ui.laCounter->text() == text) return n;
@@ -26,7 +26,7 @@ protected:
         return -1;
     }
 
-    void start(ui::TForm1& f) { QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton); }
+    void start(ui::StripWindow& f) { QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton); }
 };
 
 TEST_F(Alarms, MarksAndBarComeFromTheFile) {
@@ -58,7 +58,7 @@ TEST_F(Alarms, EachSlotColoursTheBarAtTheFirstTickThatShowsItsTime) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.text);
         tickUntil(f, QString::fromUtf8(s.text));
-        EXPECT_EQ(f.barColor(), s.color);
+        EXPECT_EQ(ui::bgrValue(model->barColor()), s.color);
         EXPECT_EQ(sound.played, s.played);
         // A file without bell counts rings once, as always.
         EXPECT_EQ(sound.times, std::vector<int>(s.played.size(), 1));
@@ -84,7 +84,7 @@ TEST_F(Alarms, EachSlotRingsAsOftenAsItsBellCountAndNewCountsComeWithTheOptions)
     writeSettings(
         "[Alarm0]\nMin=5\nSec=0\nChk=1\nBells=2\n[Alarm3]\nMin=12\nSec=0\nChk=1\nBells=2\n"
         "[Config]\nSound=bell.wav\n");
-    f.LoadAlarms();
+    model->loadAlarms();
     tickUntil(f, QStringLiteral("12:00"));
     EXPECT_EQ(sound.times, (std::vector<int>{2, 1, 2}));
     EXPECT_EQ(sound.played, std::vector<std::string>(3, "bell.wav"));
@@ -94,21 +94,21 @@ TEST_F(Alarms, FlashInvertsTenTicksPausesWhileStoppedAndSurvivesReset) {
     auto& f = create();
     start(f);
     tickUntil(f, QStringLiteral("05:00"));
-    std::vector<bool> looks{f.inverted()};
+    std::vector<bool> looks{model->inverted()};
     for (int i = 0; i < 3; ++i) {
         tickAfter(500);
-        looks.push_back(f.inverted());
+        looks.push_back(model->inverted());
     }
     start(f);  // stop: the sequence freezes as it is
     timer.fire();
-    EXPECT_EQ(f.inverted(), looks.back());
+    EXPECT_EQ(model->inverted(), looks.back());
     start(f);
     QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);  // does not end it
     EXPECT_EQ(f.ui.ProgressBar0->value(), 0);
-    EXPECT_EQ(f.barColor(), core::clNavy);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), core::clNavy);
     for (int i = 0; i < 8; ++i) {
         tickAfter(500);
-        looks.push_back(f.inverted());
+        looks.push_back(model->inverted());
     }
     // Ten inversions from the firing tick; the tenth returns the normal look at once.
     EXPECT_EQ(looks, (std::vector<bool>{true, false, true, false, true, false, true, false, true,
@@ -139,17 +139,17 @@ TEST_F(Alarms, StoppingShowsTheNormalLookAndTheSequenceGoesOnAtTheNextStart) {
     auto& f = create();
     start(f);
     tickUntil(f, QStringLiteral("05:00"));
-    ASSERT_TRUE(f.inverted()) << "the firing tick is the sequence's first inversion";
+    ASSERT_TRUE(model->inverted()) << "the firing tick is the sequence's first inversion";
     start(f);  // stop while inverted
-    EXPECT_FALSE(f.inverted());
+    EXPECT_FALSE(model->inverted());
     QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
-    EXPECT_FALSE(f.inverted());
+    EXPECT_FALSE(model->inverted());
     EXPECT_TRUE(state.alarms.Flashing) << "the sequence is frozen, not ended";
     start(f);
     std::vector<bool> looks;
     for (int i = 0; i < 10; ++i) {
         tickAfter(500);
-        looks.push_back(f.inverted());
+        looks.push_back(model->inverted());
     }
     // The nine inversions left, from the normal look; the last returns it for good.
     EXPECT_EQ(looks, (std::vector<bool>{true, false, true, false, true, false, true, false, false,
@@ -165,9 +165,9 @@ TEST_F(Alarms, ATickThatJumpsOverAnAlarmFiresIt) {
     tickUntil(f, QStringLiteral("04:58"));
     tickAfter(4'000);
     EXPECT_EQ(f.ui.laCounter->text(), QStringLiteral("05:02"));
-    EXPECT_EQ(f.barColor(), core::kSlotColors[0]);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), core::kSlotColors[0]);
     EXPECT_EQ(sound.played, std::vector<std::string>{"bell.wav"});
-    EXPECT_TRUE(f.inverted());
+    EXPECT_TRUE(model->inverted());
     tickAfter(500);
     tickAfter(500);
     EXPECT_EQ(sound.played.size(), 1u) << "fired once";
@@ -176,7 +176,7 @@ TEST_F(Alarms, ATickThatJumpsOverAnAlarmFiresIt) {
     tickUntil(f, QStringLiteral("07:30"));
     tickAfter(60'000 * 3);
     EXPECT_EQ(f.ui.laCounter->text(), QStringLiteral("10:30"));
-    EXPECT_EQ(f.barColor(), core::kSlotColors[2]);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), core::kSlotColors[2]);
     EXPECT_EQ(sound.played, (std::vector<std::string>{"bell.wav", "bell.wav"}));
 }
 
@@ -200,9 +200,9 @@ TEST_F(Alarms, TheFlashLeavesTheButtonsAndTheBarAsTheyAre) {
     for (QWidget* w : kept) keys.push_back(w->palette().cacheKey());
     start(f);
     tickUntil(f, QStringLiteral("05:00"));
-    ASSERT_TRUE(f.inverted());
+    ASSERT_TRUE(model->inverted());
     tickAfter(500);
-    ASSERT_FALSE(f.inverted());
+    ASSERT_FALSE(model->inverted());
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(kept[i]->palette().cacheKey(), keys[i]) << kept[i]->objectName().toStdString();
 }
@@ -227,7 +227,7 @@ TEST_F(Alarms, ANewSystemPaletteReachesTheButtonsTheBarAndTheFlash) {
     const QColor back = f.palette().color(QPalette::Window);
     start(f);
     tickUntil(f, QStringLiteral("05:00"));
-    ASSERT_TRUE(f.inverted());
+    ASSERT_TRUE(model->inverted());
     EXPECT_EQ(f.palette().color(QPalette::Window), QColor(4, 5, 6));
     EXPECT_EQ(f.palette().color(QPalette::WindowText), back);
 }
@@ -267,7 +267,7 @@ TEST_F(Alarms, TheHourWrapFiresAgain) {
     const std::size_t rings = sound.played.size();
     clock.advanceMs(54 * 60'000.0);  // 1 h 4 min, late ticks are fine
     tickUntil(f, QStringLiteral("05:00"));
-    EXPECT_EQ(f.barColor(), 0x008080u);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), 0x008080u);
     EXPECT_EQ(sound.played.size(), rings + 1);
     EXPECT_EQ(f.ui.ProgressBar0->value(), 1200);
 }
@@ -277,7 +277,7 @@ TEST_F(Alarms, FireWhateverTheRegionalSeparator) {
     auto& f = create();
     start(f);
     tickUntil(f, QStringLiteral("05.00"));
-    EXPECT_EQ(f.barColor(), 0x008080u);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), 0x008080u);
 }
 
 TEST_F(Alarms, ReloadWhileRunningKeepsThePositionAndFillsWhenBeyond) {
@@ -287,15 +287,15 @@ TEST_F(Alarms, ReloadWhileRunningKeepsThePositionAndFillsWhenBeyond) {
     const int position = f.ui.ProgressBar0->value();
     EXPECT_EQ(position, 120);
     writeSettings("[Alarm0]\nMin=0\nSec=30\n[Alarm1]\nMin=0\n[Alarm2]\nMin=0\n");
-    f.LoadAlarms();
+    model->loadAlarms();
     EXPECT_EQ(f.ui.ProgressBar0->maximum(), 60);
     EXPECT_EQ(f.ui.Label0->text(), QStringLiteral("00:30"));
     EXPECT_EQ(f.ui.Label1->text(), QString());
     EXPECT_EQ(f.ui.ProgressBar0->value(), 60);  // full, not started over
-    EXPECT_EQ(f.barColor(), core::clNavy);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), core::clNavy);
     tickAfter(500);
     EXPECT_EQ(f.ui.ProgressBar0->value(), 60);
-    EXPECT_TRUE(f.running());
+    EXPECT_TRUE(model->running());
 }
 
 }  // namespace
@@ -305,7 +305,7 @@ namespace {
 using MarkPlaces = Alarms;
 
 // Where a mark's centre stands along the bar, as a share of the bar's width.
-double centreShare(const ui::TForm1& f, const QLabel* mark) {
+double centreShare(const ui::StripWindow& f, const QLabel* mark) {
     const QProgressBar* bar = f.ui.ProgressBar0;
     return (mark->x() + mark->width() / 2.0 - bar->x()) / bar->width();
 }

@@ -10,6 +10,7 @@
 #include "platform/TermSignals.h"
 #include "platform/TickTimer.h"
 #include "platform/TimeSeparator.h"
+#include "ui/AboutBox.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/ErrorBox.h"
@@ -20,8 +21,8 @@
 #include "ui/Notifier.h"
 #include "ui/QtFileDialog.h"
 #include "ui/RemoteControl.h"
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/StripModel.h"
+#include "ui/StripWindow.h"
 
 int main(int argc, char** argv) {
     // Under Wayland a window can neither stay on top nor place itself; XWayland can.
@@ -35,10 +36,12 @@ int main(int argc, char** argv) {
     const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (noSharedMemory) qputenv("QT_XCB_NO_MITSHM", "1");
     // Qt takes its own arguments out first.
-    ui::TApplication app(argc, argv);
+    ui::Application app(argc, argv);
     if (noSharedMemory) qunsetenv("QT_XCB_NO_MITSHM");
     // The command line speaks English, as the options do; Qt's Japanese texts come after it.
-    const ui::TCommand command = ui::readCommandLine(QCoreApplication::arguments());
+    const ui::TCommandLine commandLine = ui::readCommandLine(QCoreApplication::arguments());
+    if (commandLine.exitStatus) return *commandLine.exitStatus;
+    const ui::TCommand command = commandLine.command;
     if (command != ui::TCommand::None && platform::callRunningCopy(ui::busMethod(command)))
         return 0;
     platform::installQtTranslations();
@@ -53,37 +56,38 @@ int main(int argc, char** argv) {
     platform::SoundPlayer sound(exe);
     // The engine outlives the main window, whose destruction asks it to quit.
     platform::TAssistantHelp helpEngine;
-    ui::THelp help(helpEngine);
+    ui::THelp help(helpEngine, exe);
     ui::QtFileDialog files;
     ui::TProgramState state;
     ui::TServices services{&clock, &timer, exe,    [] { return platform::regionalTimeSeparator(); },
                            &sound, &help,  &files, {}};
 
-    std::unique_ptr<ui::TAboutBox> AboutBox;
-    services.showAbout = [&AboutBox] {
-        if (!AboutBox) AboutBox = std::make_unique<ui::TAboutBox>();
-        AboutBox->exec();
+    std::unique_ptr<ui::AboutBox> aboutBox;
+    services.showAbout = [&aboutBox] {
+        if (!aboutBox) aboutBox = std::make_unique<ui::AboutBox>();
+        aboutBox->exec();
     };
-    ui::TForm1 form1(services, state);
-    form1.onClosed = [] { QCoreApplication::quit(); };
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form1,
-                     [&form1] { form1.SaveForSessionEnd(); });
+    ui::StripModel model(services, state);
+    ui::StripWindow strip(model, services);
+    strip.onClosed = [] { QCoreApplication::quit(); };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &strip,
+                     [&strip] { strip.saveForSessionEnd(); });
     // Told to end from outside: the session-end save, then the normal way out, which ends the
     // help engine too.
-    endRequests.watch(&form1, [&form1] {
-        form1.SaveForSessionEnd();
+    endRequests.watch(&strip, [&strip] {
+        strip.saveForSessionEnd();
         QCoreApplication::exit(0);
     });
-    ui::TRemoteControl remote(form1);
-    std::unique_ptr<ui::TLauncherEntry> launcher;
-    std::unique_ptr<ui::TNotifier> notifier;
-    form1.show();
-    ui::giveIconAfterFirstFrame(form1);
+    ui::RemoteControl remote(model);
+    std::unique_ptr<ui::LauncherEntry> launcher;
+    std::unique_ptr<ui::Notifier> notifier;
+    strip.show();
+    ui::giveIconAfterFirstFrame(strip);
     // The bus after the window is up, so that it never holds up the first sight of it.
-    QTimer::singleShot(0, &form1, [&] {
+    QTimer::singleShot(0, &strip, [&] {
         if (!remote.publish().isEmpty()) {
-            launcher = std::make_unique<ui::TLauncherEntry>(form1);
-            notifier = std::make_unique<ui::TNotifier>(form1);
+            launcher = std::make_unique<ui::LauncherEntry>(model);
+            notifier = std::make_unique<ui::Notifier>(model);
         }
         ui::runCommand(remote, command);
     });

@@ -30,9 +30,9 @@
 #include "support/SettingsFiles.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
+#include "ui/OptionsDialog.h"
 #include "ui/QtFileDialog.h"
 #include "ui/SpinEdit.h"
-#include "ui/Unit2.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 // The executable lies in a fresh temporary folder, so its settings file belongs to the test.
 // Public, so that the steps in the case tables can reach the dialog.
-class Form2Test : public ::testing::Test, public support::ProgramFolder {
+class OptionsDialogTest : public ::testing::Test, public support::ProgramFolder {
 public:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -75,8 +75,8 @@ public:
         return s;
     }
 
-    ui::TForm2& create() {
-        form = std::make_unique<ui::TForm2>(services(), state);
+    ui::OptionsDialog& create() {
+        form = std::make_unique<ui::OptionsDialog>(services(), state);
         return *form;
     }
 
@@ -84,7 +84,7 @@ public:
 
     // Shows the dialog modally and runs whileOpen in its loop once it is active; gives the modal
     // result. A dialog still open after 10 s is ended with -1, so a test fails instead of hanging.
-    int execWith(ui::TForm2& dlg, const std::function<void()>& whileOpen) {
+    int execWith(ui::OptionsDialog& dlg, const std::function<void()>& whileOpen) {
         bool ran = false;
         QTimer::singleShot(0, &dlg, [&] {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
@@ -120,10 +120,10 @@ public:
 
     FakeSoundPlayer sound;
     FakeHelpEngine engine;
-    ui::THelp help{engine};
+    ui::THelp help{engine, exePath().toStdString()};
     FakeFileDialog files;
     ui::TProgramState state;
-    std::unique_ptr<ui::TForm2> form;
+    std::unique_ptr<ui::OptionsDialog> form;
 };
 
 struct Row {
@@ -132,7 +132,7 @@ struct Row {
     bool chk;
 };
 
-void expectRows(ui::TForm2& f, const std::vector<Row>& expected) {
+void expectRows(ui::OptionsDialog& f, const std::vector<Row>& expected) {
     const std::vector<Row> shown = {{f.ui.seMin0->text().toStdString(),
                                      f.ui.seSec0->text().toStdString(), f.ui.cb0->isChecked()},
                                     {f.ui.seMin1->text().toStdString(),
@@ -153,12 +153,12 @@ void expectRows(ui::TForm2& f, const std::vector<Row>& expected) {
 const std::vector<Row> kZeroRows = {
     {"0", "0", false}, {"0", "0", false}, {"0", "0", false}, {"0", "0", false}};
 
-TEST_F(Form2Test, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutPutsThem) {
+TEST_F(OptionsDialogTest, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutPutsThem) {
     QWidget owner;
     owner.setGeometry(0, 0, 120, 60);
     owner.show();
-    form = std::make_unique<ui::TForm2>(services(), state, &owner);
-    ui::TForm2& f = *form;
+    form = std::make_unique<ui::OptionsDialog>(services(), state, &owner);
+    ui::OptionsDialog& f = *form;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("オプション"));
     EXPECT_EQ(f.minimumSize(), QSize(332, 308));
     EXPECT_EQ(f.maximumSize(), QSize(332, 308));
@@ -259,7 +259,7 @@ TEST_F(Form2Test, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTheLayoutP
     form.reset();
 }
 
-TEST_F(Form2Test, TabVisitsTheRowsThenTheRemainingCheckBoxesThenTheSoundThenTheButtons) {
+TEST_F(OptionsDialogTest, TabVisitsTheRowsThenTheRemainingCheckBoxesThenTheSoundThenTheButtons) {
     const QStringList design = {"seMin0", "seSec0",    "cb0",       "seMin1",  "seSec1",
                                 "seMin2", "seSec2",    "seMin3",    "seSec3",  "cb1",
                                 "cb2",    "cb3",       "ComboBox1", "OpenBtn", "ButtonPlay",
@@ -298,7 +298,7 @@ TEST_F(Form2Test, TabVisitsTheRowsThenTheRemainingCheckBoxesThenTheSoundThenTheB
 }
 
 // Each minute and second field tells a screen reader its name, its number and the range 0 to 59.
-TEST_F(Form2Test, EachFieldTellsAssistiveTechnologyItsNameAndRange) {
+TEST_F(OptionsDialogTest, EachFieldTellsAssistiveTechnologyItsNameAndRange) {
     auto& f = create();
     const std::pair<ui::TSpinEdit*, const char*> fields[] = {
         {f.ui.seMin0, "時間1 分"}, {f.ui.seSec0, "時間1 秒"}, {f.ui.seMin1, "時間2 分"},
@@ -315,7 +315,7 @@ TEST_F(Form2Test, EachFieldTellsAssistiveTechnologyItsNameAndRange) {
     }
 }
 
-TEST_F(Form2Test, EachBellCountTellsAssistiveTechnologyItsNameAndRange) {
+TEST_F(OptionsDialogTest, EachBellCountTellsAssistiveTechnologyItsNameAndRange) {
     auto& f = create();
     const std::pair<ui::TSpinEdit*, const char*> fields[] = {{f.ui.seBells0, "時間1 回数"},
                                                              {f.ui.seBells1, "時間2 回数"},
@@ -336,7 +336,7 @@ TEST_F(Form2Test, EachBellCountTellsAssistiveTechnologyItsNameAndRange) {
 }
 
 // A count is shown clamped to 1 to 3, and can be chosen only while its slot rings.
-TEST_F(Form2Test, CreationShowsEachSlotsBellCountUsableWhileTheSlotRings) {
+TEST_F(OptionsDialogTest, CreationShowsEachSlotsBellCountUsableWhileTheSlotRings) {
     writeSettings(
         "[Alarm0]\nChk=1\n[Alarm1]\nChk=1\nBells=2\n[Alarm2]\nChk=1\nBells=99\n"
         "[Alarm3]\nChk=0\nBells=3\n");
@@ -355,7 +355,7 @@ TEST_F(Form2Test, CreationShowsEachSlotsBellCountUsableWhileTheSlotRings) {
     EXPECT_FALSE(f.ui.seBells0->isEnabled());
 }
 
-TEST_F(Form2Test, CreationFillsTheRowsFromTheSettingsFileBroughtIntoRange) {
+TEST_F(OptionsDialogTest, CreationFillsTheRowsFromTheSettingsFileBroughtIntoRange) {
     const struct {
         const char* name;
         const char* file;  // nullptr: no file at all
@@ -387,7 +387,7 @@ TEST_F(Form2Test, CreationFillsTheRowsFromTheSettingsFileBroughtIntoRange) {
     }
 }
 
-TEST_F(Form2Test, CreationShowsTheSoundFileNameWithoutCountingItAsAnEdit) {
+TEST_F(OptionsDialogTest, CreationShowsTheSoundFileNameWithoutCountingItAsAnEdit) {
     const struct {
         const char* name;
         const char* soundFile;
@@ -412,7 +412,7 @@ TEST_F(Form2Test, CreationShowsTheSoundFileNameWithoutCountingItAsAnEdit) {
     }
 }
 
-TEST_F(Form2Test, OkWritesTheRowsAndTheSoundAndKeepsOtherSections) {
+TEST_F(OptionsDialogTest, OkWritesTheRowsAndTheSoundAndKeepsOtherSections) {
     writeSettings("[Window]\r\nLeft=640\r\n\r\n[Alarm1]\r\nMin=75\r\nSec=-3\r\n");
     auto& f = create();
     const int result = execWith(f, [&] {
@@ -435,7 +435,7 @@ TEST_F(Form2Test, OkWritesTheRowsAndTheSoundAndKeepsOtherSections) {
 
 // A bell count is written only once a user has chosen one other than the file reads as; from
 // then on the key stays, also when set back to 1.
-TEST_F(Form2Test, OkWritesABellCountOnlyOnceOneHasBeenChosen) {
+TEST_F(OptionsDialogTest, OkWritesABellCountOnlyOnceOneHasBeenChosen) {
     const QByteArray saved =
         "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=1\r\n\r\n"
         "[Alarm2]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n[Alarm3]\r\nMin=0\r\nSec=0\r\nChk=0\r\n\r\n"
@@ -448,23 +448,24 @@ TEST_F(Form2Test, OkWritesABellCountOnlyOnceOneHasBeenChosen) {
     const struct {
         const char* name;
         QByteArray before;
-        std::function<void(ui::TForm2&)> edit;
+        std::function<void(ui::OptionsDialog&)> edit;
         QByteArray after;
     } cases[] = {
-        {"nothing changed: the same bytes", saved, [](ui::TForm2&) {}, saved},
-        {"2 chosen", saved, [](ui::TForm2& f) { f.ui.seBells1->setValue(2); }, withBells1("2")},
+        {"nothing changed: the same bytes", saved, [](ui::OptionsDialog&) {}, saved},
+        {"2 chosen", saved, [](ui::OptionsDialog& f) { f.ui.seBells1->setValue(2); },
+         withBells1("2")},
         {"2 chosen and back to 1 in one opening: nothing to write", saved,
-         [](ui::TForm2& f) {
+         [](ui::OptionsDialog& f) {
              f.ui.seBells1->setValue(2);
              f.ui.seBells1->setValue(1);
          },
          saved},
         {"set back to 1 in a later opening: the key stays", withBells1("2"),
-         [](ui::TForm2& f) { f.ui.seBells1->setValue(1); }, withBells1("1")},
-        {"a hand-written 7 shown as 3 and left: kept as it is", withBells1("7"), [](ui::TForm2&) {},
-         withBells1("7")},
+         [](ui::OptionsDialog& f) { f.ui.seBells1->setValue(1); }, withBells1("1")},
+        {"a hand-written 7 shown as 3 and left: kept as it is", withBells1("7"),
+         [](ui::OptionsDialog&) {}, withBells1("7")},
         {"a count kept while its slot is silenced", withBells1("3"),
-         [](ui::TForm2& f) { QTest::keyClick(f.ui.cb1, Qt::Key_Space); },
+         [](ui::OptionsDialog& f) { QTest::keyClick(f.ui.cb1, Qt::Key_Space); },
          withBells1("3").replace("Min=10\r\nSec=0\r\nChk=1", "Min=10\r\nSec=0\r\nChk=0")},
     };
     for (const auto& c : cases) {
@@ -482,7 +483,7 @@ TEST_F(Form2Test, OkWritesABellCountOnlyOnceOneHasBeenChosen) {
 }
 
 // The arrow keys choose a count, as a user without a mouse does.
-TEST_F(Form2Test, TheKeyboardChoosesABellCount) {
+TEST_F(OptionsDialogTest, TheKeyboardChoosesABellCount) {
     writeSettings("[Alarm2]\r\nMin=1\r\nSec=0\r\nChk=1\r\n\r\n");
     auto& f = create();
     const int result = execWith(f, [&] {
@@ -499,32 +500,33 @@ TEST_F(Form2Test, TheKeyboardChoosesABellCount) {
         << written->toStdString();
 }
 
-TEST_F(Form2Test, OkWritesWhatTheFieldsHoldWhenItIsPressed) {
+TEST_F(OptionsDialogTest, OkWritesWhatTheFieldsHoldWhenItIsPressed) {
     const struct {
         const char* name;
         const char* typed;
-        std::function<void(Form2Test&)> press;
+        std::function<void(OptionsDialogTest&)> press;
         const char* written;
     } cases[] = {
         {"Enter while the field has the focus: as typed", "75",
-         [](Form2Test& t) { QTest::keyClick(t.form->ui.seMin0, Qt::Key_Return); }, "75"},
+         [](OptionsDialogTest& t) { QTest::keyClick(t.form->ui.seMin0, Qt::Key_Return); }, "75"},
         {"the keypad's Enter too", "75",
-         [](Form2Test& t) { QTest::keyClick(t.form->ui.seMin0, Qt::Key_Enter); }, "75"},
+         [](OptionsDialogTest& t) { QTest::keyClick(t.form->ui.seMin0, Qt::Key_Enter); }, "75"},
         {"Tab, then OK: clamped on leaving", "75",
-         [](Form2Test& t) {
+         [](OptionsDialogTest& t) {
              QTest::keyClick(t.form->ui.seMin0, Qt::Key_Tab);
              t.clickOk();
          },
          "59"},
-        {"clicking OK takes the focus first", "75", [](Form2Test& t) { t.clickOk(); }, "59"},
+        {"clicking OK takes the focus first", "75", [](OptionsDialogTest& t) { t.clickOk(); },
+         "59"},
         {"Enter in the sound box presses OK too", "75",
-         [](Form2Test& t) {
+         [](OptionsDialogTest& t) {
              t.form->ui.ComboBox1->setFocus(Qt::MouseFocusReason);
              QTest::keyClick(t.form->ui.ComboBox1, Qt::Key_Return);
          },
          "59"},
         {"a pasted word stays and counts as 0", "x",
-         [](Form2Test& t) {
+         [](OptionsDialogTest& t) {
              t.form->ui.seMin0->setFocus();
              t.form->ui.seMin0->selectAll();
              QApplication::clipboard()->setText(QStringLiteral("abc"));
@@ -555,54 +557,55 @@ TEST_F(Form2Test, OkWritesWhatTheFieldsHoldWhenItIsPressed) {
 struct SoundCase {
     const char* name;
     const char* soundFile;
-    std::function<void(Form2Test&)> edit;
+    std::function<void(OptionsDialogTest&)> edit;
     const char* box;    // what the box shows before OK
     const char* saved;  // the Sound value and SoundFile after OK
 };
 
-TEST_F(Form2Test, OkSavesTheFolderKeptByBrowsingAndTheNameInTheBox) {
+TEST_F(OptionsDialogTest, OkSavesTheFolderKeptByBrowsingAndTheNameInTheBox) {
     const QString snd = dir.filePath(QStringLiteral("snd"));
     const std::string bell = (snd + QStringLiteral("/bell.wav")).toStdString();
     auto browseTo = [](const QString& path) {
-        return [path](Form2Test& t) {
+        return [path](OptionsDialogTest& t) {
             t.files.answers.push_back(path);
             QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton);
         };
     };
     auto type = [](const char* text) {
-        return [text](Form2Test& t) {
+        return [text](OptionsDialogTest& t) {
             t.form->ui.ComboBox1->setFocus();
             t.form->ui.ComboBox1->end(false);
             QTest::keyClicks(t.form->ui.ComboBox1, QString::fromUtf8(text));
         };
     };
-    auto clear = [](Form2Test& t) {
+    auto clear = [](OptionsDialogTest& t) {
         t.form->ui.ComboBox1->setFocus();
         t.form->ui.ComboBox1->selectAll();
         QTest::keyClick(t.form->ui.ComboBox1, Qt::Key_Backspace);
     };
     const SoundCase cases[] = {
-        {"first start: the bare name", "chimes.wav", [](Form2Test&) {}, "chimes.wav", "chimes.wav"},
+        {"first start: the bare name", "chimes.wav", [](OptionsDialogTest&) {}, "chimes.wav",
+         "chimes.wav"},
         {"browsing to a folder: the full path", "chimes.wav", browseTo(snd + "/bell.wav"),
          "bell.wav", bell.c_str()},
         {"typing after browsing: the bare name shown", "chimes.wav",
-         [&](Form2Test& t) {
+         [&](OptionsDialogTest& t) {
              browseTo(snd + "/bell.wav")(t);
              type("x")(t);
          },
          "bell.wavx", "bell.wavx"},
         {"a typed full path, exactly", "chimes.wav",
-         [&](Form2Test& t) {
+         [&](OptionsDialogTest& t) {
              clear(t);
              type("/opt/sounds/ring tone.wav")(t);
          },
          "/opt/sounds/ring tone.wav", "/opt/sounds/ring tone.wav"},
         {"a cleared box: an empty sound", "/snd/old.wav", clear, "", ""},
-        {"a stored path untouched: saved whole", "/snd/old.wav", [](Form2Test&) {}, "old.wav",
-         "/snd/old.wav"},
+        {"a stored path untouched: saved whole", "/snd/old.wav", [](OptionsDialogTest&) {},
+         "old.wav", "/snd/old.wav"},
         {"browsing cancelled: unchanged", "/snd/old.wav",
-         [](Form2Test& t) { QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton); }, "old.wav",
-         "/snd/old.wav"},
+         [](OptionsDialogTest& t) { QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton); },
+         "old.wav", "/snd/old.wav"},
         {"a non-ASCII name", "chimes.wav", browseTo(snd + "/チャイム.wav"), "チャイム.wav",
          nullptr},
     };
@@ -633,7 +636,7 @@ TEST_F(Form2Test, OkSavesTheFolderKeptByBrowsingAndTheNameInTheBox) {
 
 // A sound in a folder and a file named in Latin-1 bytes, which Qt shows with replacement
 // characters: a path the program wrote before comes back byte for byte.
-TEST_F(Form2Test, ASoundPathInLatin1IsShownAsQtShowsItAndWrittenBackUnchanged) {
+TEST_F(OptionsDialogTest, ASoundPathInLatin1IsShownAsQtShowsItAndWrittenBackUnchanged) {
     const std::string latin1 = "/snd/caf\xe9/cloch\xe9.wav";
     const QByteArray written =
         "[Alarm0]\r\nMin=1\r\nSec=2\r\nChk=1\r\n\r\n"
@@ -644,11 +647,11 @@ TEST_F(Form2Test, ASoundPathInLatin1IsShownAsQtShowsItAndWrittenBackUnchanged) {
         QByteArray::fromStdString(latin1) + "\r\n\r\n";
     const struct {
         const char* name;
-        std::function<void(Form2Test&)> edit;
+        std::function<void(OptionsDialogTest&)> edit;
     } cases[] = {
-        {"untouched", [](Form2Test&) {}},
+        {"untouched", [](OptionsDialogTest&) {}},
         {"browsing cancelled",
-         [](Form2Test& t) { QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton); }},
+         [](OptionsDialogTest& t) { QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -673,22 +676,22 @@ TEST_F(Form2Test, ASoundPathInLatin1IsShownAsQtShowsItAndWrittenBackUnchanged) {
     }
 }
 
-TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
+TEST_F(OptionsDialogTest, PlayPlaysTheFolderAndTheNameShown) {
     const struct {
         const char* name;
         const char* soundFile;
-        std::function<void(Form2Test&)> edit;
+        std::function<void(OptionsDialogTest&)> edit;
         const char* played;
     } cases[] = {
-        {"first start: by name", "chimes.wav", [](Form2Test&) {}, "chimes.wav"},
+        {"first start: by name", "chimes.wav", [](OptionsDialogTest&) {}, "chimes.wav"},
         {"a browsed file: its full path", "chimes.wav",
-         [](Form2Test& t) {
+         [](OptionsDialogTest& t) {
              t.files.answers.push_back(QStringLiteral("/snd/bell.wav"));
              QTest::mouseClick(t.form->ui.OpenBtn, Qt::LeftButton);
          },
          "/snd/bell.wav"},
         {"an empty box: an empty path", "/snd/bell.wav",
-         [](Form2Test& t) {
+         [](OptionsDialogTest& t) {
              t.form->ui.ComboBox1->setFocus();
              t.form->ui.ComboBox1->selectAll();
              QTest::keyClick(t.form->ui.ComboBox1, Qt::Key_Delete);
@@ -715,7 +718,7 @@ TEST_F(Form2Test, PlayPlaysTheFolderAndTheNameShown) {
     }
 }
 
-TEST_F(Form2Test, BrowsingStartsInTheSoundFolderAndPresetsTheLastChoiceOfThisOpening) {
+TEST_F(OptionsDialogTest, BrowsingStartsInTheSoundFolderAndPresetsTheLastChoiceOfThisOpening) {
     const QString sounds = QDir(QStringLiteral("/usr/share/sounds")).exists()
                                ? QStringLiteral("/usr/share/sounds")
                                : QDir::homePath();
@@ -755,18 +758,19 @@ TEST_F(Form2Test, BrowsingStartsInTheSoundFolderAndPresetsTheLastChoiceOfThisOpe
     EXPECT_EQ(files.calls[0].preset, QString());
 }
 
-TEST_F(Form2Test, CancelEscAndTheCloseBoxWriteNothing) {
+TEST_F(OptionsDialogTest, CancelEscAndTheCloseBoxWriteNothing) {
     const QByteArray stored =
         "[Alarm0]\r\nMin=1\r\nSec=2\r\nChk=1\r\n\r\n[Config]\r\nSound=a.wav\r\n";
     const struct {
         const char* name;
-        std::function<void(ui::TForm2&)> close;
+        std::function<void(ui::OptionsDialog&)> close;
     } ways[] = {
-        {"Cancel", [](ui::TForm2& f) { QTest::mouseClick(f.ui.CancelBtn, Qt::LeftButton); }},
-        {"Esc in a field", [](ui::TForm2& f) { QTest::keyClick(f.ui.seMin0, Qt::Key_Escape); }},
+        {"Cancel", [](ui::OptionsDialog& f) { QTest::mouseClick(f.ui.CancelBtn, Qt::LeftButton); }},
+        {"Esc in a field",
+         [](ui::OptionsDialog& f) { QTest::keyClick(f.ui.seMin0, Qt::Key_Escape); }},
         {"Esc in the sound box",
-         [](ui::TForm2& f) { QTest::keyClick(f.ui.ComboBox1, Qt::Key_Escape); }},
-        {"the close box", [](ui::TForm2& f) { f.close(); }},
+         [](ui::OptionsDialog& f) { QTest::keyClick(f.ui.ComboBox1, Qt::Key_Escape); }},
+        {"the close box", [](ui::OptionsDialog& f) { f.close(); }},
     };
     for (const bool withFile : {true, false}) {
         for (const auto& w : ways) {
@@ -792,7 +796,7 @@ TEST_F(Form2Test, CancelEscAndTheCloseBoxWriteNothing) {
     }
 }
 
-TEST_F(Form2Test, AnUnreadableSettingsFileIsReportedAndTheDialogOpensAsDesigned) {
+TEST_F(OptionsDialogTest, AnUnreadableSettingsFileIsReportedAndTheDialogOpensAsDesigned) {
     // A folder where the file should be exists but cannot be read as a file, even by root.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Tocalet.ini")));
     state.alarms.SoundFile = "/snd/bell.wav";
@@ -807,17 +811,19 @@ TEST_F(Form2Test, AnUnreadableSettingsFileIsReportedAndTheDialogOpensAsDesigned)
     EXPECT_EQ(state.SoundDir, "/snd/");
 }
 
-TEST_F(Form2Test, ASettingsFileThatFailsOnOkIsReportedAndTheDialogStillClosesWithOk) {
+TEST_F(OptionsDialogTest, ASettingsFileThatFailsOnOkIsReportedAndTheDialogStillClosesWithOk) {
     const struct {
         const char* name;
-        std::function<void(Form2Test&)> spoil;
+        std::function<void(OptionsDialogTest&)> spoil;
         QString (*message)(const QString& path);
     } cases[] = {
         {"cannot be read",
-         [](Form2Test& t) { ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("Tocalet.ini"))); },
+         [](OptionsDialogTest& t) {
+             ASSERT_TRUE(QDir(t.dir.path()).mkdir(QStringLiteral("Tocalet.ini")));
+         },
          [](const QString& p) { return "ファイル " + p + " は開けません."; }},
         {"cannot be replaced",
-         [](Form2Test& t) {
+         [](OptionsDialogTest& t) {
              t.writeSettings("[Notes]\r\na=b\r\n");
              ASSERT_TRUE(QFile::setPermissions(
                  t.settingsPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -850,7 +856,7 @@ TEST_F(Form2Test, ASettingsFileThatFailsOnOkIsReportedAndTheDialogStillClosesWit
 
 // A sound name may hold a line break (pasted, or a file name chosen by browsing): saved as it
 // is, it would end the Sound line and plant lines that the next start reads as settings.
-TEST_F(Form2Test, ASoundWithALineBreakIsAWriteErrorAndPlantsNothing) {
+TEST_F(OptionsDialogTest, ASoundWithALineBreakIsAWriteErrorAndPlantsNothing) {
     const QByteArray old = "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n";
     const struct {
         const char* name;
@@ -884,25 +890,25 @@ TEST_F(Form2Test, ASoundWithALineBreakIsAWriteErrorAndPlantsNothing) {
     }
 }
 
-TEST_F(Form2Test, HelpShowsTheOptionsTopicAndEveryCloseEndsWithOneQuit) {
+TEST_F(OptionsDialogTest, HelpShowsTheOptionsTopicAndEveryCloseEndsWithOneQuit) {
     enum class Ask { None, Click, AccessKey };
     const struct {
         const char* name;
         Ask help;
-        std::function<void(ui::TForm2&)> close;
+        std::function<void(ui::OptionsDialog&)> close;
         int result;
     } cases[] = {
         {"help, then OK", Ask::Click,
-         [](ui::TForm2& f) { QTest::mouseClick(f.ui.OKBtn, Qt::LeftButton); }, 1},
+         [](ui::OptionsDialog& f) { QTest::mouseClick(f.ui.OKBtn, Qt::LeftButton); }, 1},
         {"help, then Cancel", Ask::Click,
-         [](ui::TForm2& f) { QTest::mouseClick(f.ui.CancelBtn, Qt::LeftButton); }, 2},
-        {"help, then the close box", Ask::Click, [](ui::TForm2& f) { f.close(); }, 2},
+         [](ui::OptionsDialog& f) { QTest::mouseClick(f.ui.CancelBtn, Qt::LeftButton); }, 2},
+        {"help, then the close box", Ask::Click, [](ui::OptionsDialog& f) { f.close(); }, 2},
         {"help by its access key, then Esc", Ask::AccessKey,
-         [](ui::TForm2& f) { QTest::keyClick(f.ui.seMin0, Qt::Key_Escape); }, 2},
+         [](ui::OptionsDialog& f) { QTest::keyClick(f.ui.seMin0, Qt::Key_Escape); }, 2},
         {"no help, OK", Ask::None,
-         [](ui::TForm2& f) { QTest::mouseClick(f.ui.OKBtn, Qt::LeftButton); }, 1},
+         [](ui::OptionsDialog& f) { QTest::mouseClick(f.ui.OKBtn, Qt::LeftButton); }, 1},
         {"no help, Cancel", Ask::None,
-         [](ui::TForm2& f) { QTest::mouseClick(f.ui.CancelBtn, Qt::LeftButton); }, 2},
+         [](ui::OptionsDialog& f) { QTest::mouseClick(f.ui.CancelBtn, Qt::LeftButton); }, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -936,10 +942,10 @@ TEST_F(Form2Test, HelpShowsTheOptionsTopicAndEveryCloseEndsWithOneQuit) {
     }
 }
 
-TEST_F(Form2Test, WithoutSoundHelpOrFileDialogTheButtonsDoNothing) {
+TEST_F(OptionsDialogTest, WithoutSoundHelpOrFileDialogTheButtonsDoNothing) {
     ui::TServices bare;
     bare.exePath = dir.filePath(QStringLiteral("Tocalet")).toStdString();
-    form = std::make_unique<ui::TForm2>(bare, state);
+    form = std::make_unique<ui::OptionsDialog>(bare, state);
     const int result = execWith(*form, [&] {
         QTest::mouseClick(form->ui.ButtonPlay, Qt::LeftButton);
         QTest::mouseClick(form->ui.HelpBtn, Qt::LeftButton);

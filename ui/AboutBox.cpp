@@ -1,4 +1,4 @@
-#include "ui/Unit3.h"
+#include "ui/AboutBox.h"
 
 #include <QKeyEvent>
 #include <QVersionNumber>
@@ -13,7 +13,7 @@
 
 namespace ui {
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     ui.setupUi(this);
@@ -29,22 +29,22 @@ TAboutBox::TAboutBox(QWidget* parent)
     connect(ui.OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
 }
 
-QString TAboutBox::versionText(const QString& version) {
+QString AboutBox::versionText(const QString& version) {
     const QVersionNumber v = QVersionNumber::fromString(version);
     return QStringLiteral("Version:%1.%2").arg(v.majorVersion()).arg(v.minorVersion());
 }
 
 // Centred at the first showing, and afterwards where the user left it.
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) centreOnScreen(*this);
     QDialog::showEvent(event);
 }
 
 // The close box ends the showing as Cancel does.
-void TAboutBox::reject() { done(mrCancel); }
+void AboutBox::reject() { done(mrCancel); }
 
 // There is no cancel button, so Esc does nothing.
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
+void AboutBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
         return;

@@ -6,24 +6,24 @@
 #include <QTest>
 
 #include "fakes/ErrorBoxProbe.h"
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 #include "ui/ErrorBox.h"
 
 namespace {
 
-using Stopwatch = Form1Fixture;
+using Stopwatch = StripFixture;
 
 struct Shown {
     QString counter, caption, start, reset;
     int bar;
 };
 
-Shown shown(ui::TForm1& f) {
+Shown shown(ui::StripWindow& f) {
     return {f.ui.laCounter->text(), f.windowTitle(), f.ui.ButtonStart->text(),
             f.ui.ButtonReset->text(), f.ui.ProgressBar0->value()};
 }
 
-void expectShown(ui::TForm1& f, const char* counter, const char* start, const char* reset) {
+void expectShown(ui::StripWindow& f, const char* counter, const char* start, const char* reset) {
     const Shown s = shown(f);
     EXPECT_EQ(s.counter, QString::fromUtf8(counter));
     EXPECT_EQ(s.caption, QString::fromUtf8(counter) + " - Tocalet");
@@ -32,15 +32,16 @@ void expectShown(ui::TForm1& f, const char* counter, const char* start, const ch
     EXPECT_EQ(s.reset, QString::fromUtf8(reset));
 }
 
-bool barIsNavy(ui::TForm1& f) {
-    return f.barColor() == core::clNavy && f.ui.ProgressBar0->barColor() == QColor(0, 0, 128);
+bool barIsNavy(const ui::StripModel& model, ui::StripWindow& f) {
+    return ui::bgrValue(model.barColor()) == core::clNavy &&
+           f.ui.ProgressBar0->barColor() == QColor(0, 0, 128);
 }
 
 TEST_F(Stopwatch, StartsStoppedAtZero) {
     auto& f = create();
     expectShown(f, "00:00", "Start", "Reset");
-    EXPECT_FALSE(f.running());
-    EXPECT_TRUE(barIsNavy(f));
+    EXPECT_FALSE(model->running());
+    EXPECT_TRUE(barIsNavy(*model, f));
     EXPECT_EQ(f.x(), 100);
     EXPECT_EQ(f.y(), 116);
     f.activateWindow();
@@ -52,7 +53,7 @@ TEST_F(Stopwatch, CountsFromStartOnEachTick) {
     auto& f = create();
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     expectShown(f, "00:00", "Stop", "ReStart");
-    EXPECT_TRUE(f.running());
+    EXPECT_TRUE(model->running());
     tickAfter(500);
     expectShown(f, "00:00", "Stop", "ReStart");
     tickAfter(499);
@@ -71,7 +72,7 @@ TEST_F(Stopwatch, StopKeepsTheLastTickAndStartResumesFromIt) {
     clock.advanceMs(400);
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     expectShown(f, "00:10", "Start", "Reset");
-    EXPECT_FALSE(f.running());
+    EXPECT_FALSE(model->running());
     timer.fire();  // a stopped timer delivers nothing
     clock.advanceMs(100'000);
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
@@ -103,10 +104,10 @@ TEST_F(Stopwatch, ResetWhileRunningKeepsRunningFromZero) {
     clock.advanceMs(300);
     QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
     expectShown(f, "00:00", "Stop", "ReStart");
-    EXPECT_TRUE(f.running());
+    EXPECT_TRUE(model->running());
     EXPECT_EQ(timer.starts, startsBefore + 1);  // a fresh 500 ms period
     EXPECT_EQ(f.ui.ProgressBar0->value(), 0);
-    EXPECT_TRUE(barIsNavy(f));
+    EXPECT_TRUE(barIsNavy(*model, f));
     tickAfter(999);
     expectShown(f, "00:00", "Stop", "ReStart");
     tickAfter(1);
@@ -120,8 +121,8 @@ TEST_F(Stopwatch, ResetWhileStoppedZeroesAndTheNextStartCountsFromZero) {
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
     expectShown(f, "00:00", "Start", "Reset");
-    EXPECT_FALSE(f.running());
-    EXPECT_TRUE(barIsNavy(f));
+    EXPECT_FALSE(model->running());
+    EXPECT_TRUE(barIsNavy(*model, f));
     clock.advanceMs(5'000);
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     tickAfter(1'000);
@@ -173,7 +174,7 @@ TEST_F(Stopwatch, TimerThatCannotStartIsReportedAndCaptionsStay) {
     EXPECT_EQ(probe.text, QStringLiteral("タイマーを取得できません."));
     EXPECT_EQ(probe.title, QStringLiteral("00:00 - Tocalet"));
     expectShown(f, "00:00", "Start", "Reset");
-    EXPECT_FALSE(f.running());
+    EXPECT_FALSE(model->running());
 }
 
 TEST_F(Stopwatch, TimerLostAtResetLeavesItStoppedAndSaysSo) {
@@ -185,16 +186,17 @@ TEST_F(Stopwatch, TimerLostAtResetLeavesItStoppedAndSaysSo) {
     probe.run([&] { QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton); });
     EXPECT_EQ(probe.text, QStringLiteral("タイマーを取得できません."));
     expectShown(f, "00:00", "Start", "Reset");
-    EXPECT_FALSE(f.running());
+    EXPECT_FALSE(model->running());
 }
 
-// The program's timer outlives the main window: a tick after the window has gone must reach
-// nothing of it.
+// The program's timer outlives the strip: a tick after the window and its model have gone must
+// reach nothing of them.
 TEST_F(Stopwatch, ATickAfterTheWindowIsGoneReachesNothing) {
     create();
     QTest::mouseClick(form->ui.ButtonStart, Qt::LeftButton);
     tickAfter(1'000);
     form.reset();
+    model.reset();
     ASSERT_TRUE(timer.active) << "a stopped timer would deliver nothing, and show nothing here";
     const core::DateTime elapsed = state.stopwatch.Elapsed;
     tickAfter(5'000);
@@ -202,7 +204,7 @@ TEST_F(Stopwatch, ATickAfterTheWindowIsGoneReachesNothing) {
     EXPECT_EQ(state.alarms.Bar.Position, 1);
 }
 
-using MainMenu = Form1Fixture;
+using MainMenu = StripFixture;
 
 TEST_F(MainMenu, HoldsEveryItemInOrder) {
     auto& f = create();

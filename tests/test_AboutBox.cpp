@@ -8,14 +8,14 @@
 #include <QWindow>
 #include <functional>
 
-#include "ui/Unit3.h"
+#include "ui/AboutBox.h"
 
 namespace {
 
-using ui::TAboutBox;
+using ui::AboutBox;
 
 // Shows the box modally and runs the action while it is up; gives the modal result.
-int showModal(TAboutBox& box, const std::function<void()>& action) {
+int showModal(AboutBox& box, const std::function<void()>& action) {
     QTimer::singleShot(0, &box, [&box, action] {
         EXPECT_TRUE(box.isVisible());
         action();
@@ -29,7 +29,7 @@ int showModal(TAboutBox& box, const std::function<void()>& action) {
 }
 
 TEST(AboutBox, ShowsTheDesignedTextsAndLayout) {
-    TAboutBox box;
+    AboutBox box;
     EXPECT_EQ(box.objectName(), QStringLiteral("AboutBox"));
     EXPECT_EQ(box.windowTitle(), QStringLiteral("バージョン情報"));
     EXPECT_EQ(box.ui.ProductName->text(), QStringLiteral("Tocalet"));
@@ -73,7 +73,7 @@ TEST(AboutBox, ShowsTheDesignedTextsAndLayout) {
 }
 
 TEST(AboutBox, IsAFixedDialogWithOnlyTheCloseBox) {
-    TAboutBox box;
+    AboutBox box;
     EXPECT_EQ(box.size(), QSize(298, 213));
     EXPECT_EQ(box.minimumSize(), QSize(298, 213));
     EXPECT_EQ(box.maximumSize(), QSize(298, 213));
@@ -98,7 +98,7 @@ TEST(AboutBox, VersionShowsMajorAndMinor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        EXPECT_EQ(TAboutBox::versionText(QString::fromLatin1(c.version)),
+        EXPECT_EQ(AboutBox::versionText(QString::fromLatin1(c.version)),
                   QString::fromLatin1(c.text));
     }
 }
@@ -106,25 +106,25 @@ TEST(AboutBox, VersionShowsMajorAndMinor) {
 TEST(AboutBox, OkAndEnterGiveOneTheCloseBoxTwoAndEscNothing) {
     const struct {
         const char* name;
-        std::function<void(TAboutBox&)> act;
+        std::function<void(AboutBox&)> act;
         int result;
     } cases[] = {
-        {"OK clicked", [](TAboutBox& b) { QTest::mouseClick(b.ui.OKButton, Qt::LeftButton); },
-         TAboutBox::mrOk},
+        {"OK clicked", [](AboutBox& b) { QTest::mouseClick(b.ui.OKButton, Qt::LeftButton); },
+         AboutBox::mrOk},
         {"Enter presses the default button",
-         [](TAboutBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, TAboutBox::mrOk},
-        {"the close box", [](TAboutBox& b) { b.close(); }, TAboutBox::mrCancel},
+         [](AboutBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, AboutBox::mrOk},
+        {"the close box", [](AboutBox& b) { b.close(); }, AboutBox::mrCancel},
         {"Esc leaves it open, then the close box",
-         [](TAboutBox& b) {
+         [](AboutBox& b) {
              QTest::keyClick(&b, Qt::Key_Escape);
              QTest::keyClick(b.ui.OKButton, Qt::Key_Escape);
              QApplication::processEvents();
              EXPECT_TRUE(b.isVisible()) << "Esc closed the box";
              b.close();
          },
-         TAboutBox::mrCancel},
+         AboutBox::mrCancel},
     };
-    TAboutBox box;
+    AboutBox box;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(showModal(box, [&] { c.act(box); }), c.result);
@@ -134,14 +134,14 @@ TEST(AboutBox, OkAndEnterGiveOneTheCloseBoxTwoAndEscNothing) {
 
 // Moves the box as the user does, through the window system: QWidget::move would mark it as
 // placed by the program.
-void dragTo(TAboutBox& box, QPoint to) {
+void dragTo(AboutBox& box, QPoint to) {
     box.windowHandle()->setFramePosition(to);
     for (int waited = 0; box.pos() != to && waited < 1000; waited += 10) QTest::qWait(10);
     EXPECT_EQ(box.pos(), to) << "the window system did not move the box";
 }
 
 TEST(AboutBox, CentredFirstThenWhereItWasLastClosed) {
-    TAboutBox box;
+    AboutBox box;
     QPoint first;
     showModal(box, [&] {
         first = box.pos();

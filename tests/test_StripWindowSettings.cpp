@@ -5,12 +5,12 @@
 #include <QScreen>
 
 #include "fakes/ErrorBoxProbe.h"
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 #include "ui/ErrorBox.h"
 
 namespace {
 
-class WindowSettings : public Form1Fixture {
+class WindowSettings : public StripFixture {
 protected:
     // Services whose executable's "folder" is a file, so that no settings file can ever be made
     // beside it, nor in the per-user folder, which lies below the same file.
@@ -77,7 +77,8 @@ TEST_F(WindowSettings, ValuesMissingOrMalformedKeepTheWindowsOwn) {
         SCOPED_TRACE(c.name);
         writeSettings(c.file);
         ui::TProgramState fresh;
-        ui::TForm1 f(services(), fresh);
+        ui::StripModel fModel(services(), fresh);
+        ui::StripWindow f(fModel, services());
         EXPECT_EQ(f.outerBounds(), c.bounds);
         EXPECT_EQ(f.palette().color(QPalette::Window), c.background);
     }
@@ -112,7 +113,8 @@ TEST_F(WindowSettings, APlaceOffTheScreenOpensOnItAndAVisibleOneStays) {
         SCOPED_TRACE(c.name);
         writeSettings(c.file);
         ui::TProgramState fresh;
-        ui::TForm1 f(services(), fresh);
+        ui::StripModel fModel(services(), fresh);
+        ui::StripWindow f(fModel, services());
         EXPECT_EQ(f.outerBounds(), c.bounds);
         f.close();
         const QByteArray saved = readSettings().value_or(QByteArray());
@@ -138,7 +140,10 @@ TEST_F(WindowSettings, UnreadableFileIsReportedAndTheWindowStillOpens) {
 
 TEST_F(WindowSettings, CloseWhoseSaveFailsReportsAndClosesAllTheSame) {
     const ui::TServices s = unsaveableServices();
-    form = std::make_unique<ui::TForm1>(s, state);
+    form.reset();
+    model.reset();
+    model = std::make_unique<ui::StripModel>(s, state);
+    form = std::make_unique<ui::StripWindow>(*model, s);
     form->show();
     bool closed = false;
     form->onClosed = [&] { closed = true; };
@@ -168,14 +173,15 @@ namespace {
 
 TEST_F(WindowSettings, SessionEndSavesWithoutWaitingOnAnErrorBox) {
     auto& f = create();
-    f.SaveForSessionEnd();
+    f.saveForSessionEnd();
     EXPECT_TRUE(readSettings().value_or(QByteArray()).startsWith("[Window]\r\nLeft=100\r\n"));
 
     const ui::TServices s = unsaveableServices();
     ui::TProgramState other;
-    ui::TForm1 unsaveable(s, other);
+    ui::StripModel unsaveableModel(s, other);
+    ui::StripWindow unsaveable(unsaveableModel, s);
     ErrorBoxProbe probe;
-    probe.run([&] { unsaveable.SaveForSessionEnd(); });
+    probe.run([&] { unsaveable.saveForSessionEnd(); });
     EXPECT_EQ(probe.boxes, 0);
 }
 
@@ -186,13 +192,14 @@ TEST_F(WindowSettings, TheCloseAfterTheSessionEndSaveNeitherSavesNorShowsABox) {
         SCOPED_TRACE("a save that fails");
         const ui::TServices s = unsaveableServices();
         ui::TProgramState other;
-        ui::TForm1 unsaveable(s, other);
+        ui::StripModel unsaveableModel(s, other);
+        ui::StripWindow unsaveable(unsaveableModel, s);
         unsaveable.show();
         bool closed = false;
         unsaveable.onClosed = [&] { closed = true; };
         ErrorBoxProbe probe;
         probe.run([&] {
-            unsaveable.SaveForSessionEnd();
+            unsaveable.saveForSessionEnd();
             unsaveable.close();
         });
         EXPECT_EQ(probe.boxes, 0);
@@ -203,7 +210,7 @@ TEST_F(WindowSettings, TheCloseAfterTheSessionEndSaveNeitherSavesNorShowsABox) {
         SCOPED_TRACE("a save that works");
         setConfigHome(dir.filePath(QStringLiteral("config")));
         auto& f = create();
-        f.SaveForSessionEnd();
+        f.saveForSessionEnd();
         const auto saved = readSettings();
         ASSERT_TRUE(saved.has_value());
         f.move(310, 210);

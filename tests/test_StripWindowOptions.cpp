@@ -6,32 +6,35 @@
 
 #include "core/Contrast.h"
 #include "fakes/FakeHelpEngine.h"
-#include "fakes/Form1Fixture.h"
+#include "fakes/StripFixture.h"
 #include "ui/Colors.h"
 #include "ui/Help.h"
-#include "ui/Unit2.h"
+#include "ui/OptionsDialog.h"
 
 namespace {
 
 // The main window with a help engine that records, and the options dialog answered by the test
 // while its modal loop runs.
-class Options : public Form1Fixture {
+class Options : public StripFixture {
 protected:
-    ui::TForm1& createWithHelp() {
+    ui::StripWindow& createWithHelp() {
         ui::TServices s = services();
         s.help = &help;
-        form = std::make_unique<ui::TForm1>(s, state);
+        form.reset();
+        model.reset();
+        model = std::make_unique<ui::StripModel>(s, state);
+        form = std::make_unique<ui::StripWindow>(*model, s);
         form->show();
         return *form;
     }
 
     // Opens the options dialog from the menu; the answer runs once the dialog is shown.
-    void openOptions(ui::TForm1& f, const std::function<void(ui::TForm2&)>& answer) {
+    void openOptions(ui::StripWindow& f, const std::function<void(ui::OptionsDialog&)>& answer) {
         bool answered = false;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-            auto* dialog = dynamic_cast<ui::TForm2*>(QApplication::activeModalWidget());
+            auto* dialog = dynamic_cast<ui::OptionsDialog*>(QApplication::activeModalWidget());
             if (!dialog || answered) return;
             answered = true;
             answer(*dialog);
@@ -42,7 +45,7 @@ protected:
     }
 
     FakeHelpEngine engine;
-    ui::THelp help{engine};
+    ui::THelp help{engine, exePath().toStdString()};
 };
 
 TEST_F(Options, OkWhileRunningTakesTheNewAlarmsAtOnceAndKeepsTheCount) {
@@ -52,18 +55,18 @@ TEST_F(Options, OkWhileRunningTakesTheNewAlarmsAtOnceAndKeepsTheCount) {
     for (int i = 0; i < 100; ++i) tickAfter(500);  // 00:50, 100 ticks on the bar
     const QString count = f.ui.laCounter->text();
     const int labelBefore = f.ui.Label1->x();
-    openOptions(f, [&](ui::TForm2& dialog) {
+    openOptions(f, [&](ui::OptionsDialog& dialog) {
         // The stopwatch goes on while the dialog is open.
         tickAfter(500);
         dialog.ui.seMin1->setValue(2);
         QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
     });
-    EXPECT_TRUE(f.running());
+    EXPECT_TRUE(model->running());
     EXPECT_EQ(f.ui.laCounter->text(), count);
     EXPECT_EQ(f.ui.Label1->text(), QStringLiteral("02:00"));
     EXPECT_EQ(f.ui.ProgressBar0->maximum(), 600);  // 5:00 is now the latest
     EXPECT_EQ(f.ui.ProgressBar0->value(), 101);
-    EXPECT_EQ(f.barColor(), core::clNavy);
+    EXPECT_EQ(ui::bgrValue(model->barColor()), core::clNavy);
     EXPECT_NE(f.ui.Label1->x(), labelBefore);
     EXPECT_TRUE(
         readSettings().value_or(QByteArray()).contains("[Alarm1]\r\nMin=2\r\nSec=0\r\nChk=0\r\n"));
@@ -74,7 +77,7 @@ TEST_F(Options, CancelChangesNothing) {
     auto& f = create();
     const auto before = readSettings();
     const int max = f.ui.ProgressBar0->maximum();
-    openOptions(f, [&](ui::TForm2& dialog) {
+    openOptions(f, [&](ui::OptionsDialog& dialog) {
         dialog.ui.seMin0->setValue(9);
         QTest::mouseClick(dialog.ui.CancelBtn, Qt::LeftButton);
     });
@@ -88,11 +91,11 @@ TEST_F(Options, HelpRequestsFromTheMenuTheDialogAndTheEnd) {
     const std::string hlp = dir.filePath(QStringLiteral("Tocalet.hlp")).toStdString();
     f.ui.Contents1->trigger();
     f.ui.SearchforHelpOn1->trigger();
-    openOptions(f, [&](ui::TForm2& dialog) {
+    openOptions(f, [&](ui::OptionsDialog& dialog) {
         QTest::mouseClick(dialog.ui.HelpBtn, Qt::LeftButton);
         dialog.close();  // the close box
     });
-    openOptions(f, [&](ui::TForm2& dialog) { dialog.reject(); });
+    openOptions(f, [&](ui::OptionsDialog& dialog) { dialog.reject(); });
     form.reset();  // the program's end
 
     using C = ui::THelpCommand;
@@ -128,8 +131,9 @@ TEST_F(NotifySetting, AFileWithoutItKeepsItsBytesThroughTheOptionsAndTheClose) {
         "Height=80\r\nStayOnTop=0\r\npumBsNone=0\r\n\r\n");
     writeSettings(written);
     auto& f = create();
-    EXPECT_FALSE(f.notifyOn());
-    openOptions(f, [](ui::TForm2& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
+    EXPECT_FALSE(model->notify());
+    openOptions(
+        f, [](ui::OptionsDialog& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
     EXPECT_EQ(readSettings(), written);
     f.close();
     EXPECT_EQ(readSettings(), written);
@@ -140,16 +144,17 @@ TEST_F(NotifySetting, TheMenuItemWritesItAtOnceAndTheFileIsReadAtStartAndAtOk) {
     writeSettings(seed);
     auto& f = create();
     f.ui.Notify1->trigger();
-    EXPECT_TRUE(f.notifyOn());
+    EXPECT_TRUE(model->notify());
     EXPECT_EQ(readSettings(), QByteArray("[Config]\r\nSound=bell.wav\r\nNotify=1\r\n\r\n"));
     f.ui.Notify1->trigger();
-    EXPECT_FALSE(f.notifyOn());
+    EXPECT_FALSE(model->notify());
     EXPECT_EQ(readSettings(), QByteArray("[Config]\r\nSound=bell.wav\r\nNotify=0\r\n\r\n"));
 
     // Another copy set it meanwhile: the options' OK takes it up.
     writeSettings("[Config]\r\nSound=bell.wav\r\nNotify=1\r\n\r\n");
-    openOptions(f, [](ui::TForm2& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
-    EXPECT_TRUE(f.notifyOn());
+    openOptions(
+        f, [](ui::OptionsDialog& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
+    EXPECT_TRUE(model->notify());
     form.reset();
 
     const struct {
@@ -165,7 +170,7 @@ TEST_F(NotifySetting, TheMenuItemWritesItAtOnceAndTheFileIsReadAtStartAndAtOk) {
     for (const auto& s : starts) {
         SCOPED_TRACE(s.name);
         writeSettings(s.file);
-        EXPECT_EQ(create().notifyOn(), s.on);
+        EXPECT_EQ((create(), model->notify()), s.on);
         form.reset();
     }
 }
@@ -193,9 +198,10 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
         seen.titles << f.windowTitle();
         QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
         for (int tick = 1; tick <= 30; ++tick) {
-            const core::Color before = f.barColor();
+            const core::Color before = ui::bgrValue(model->barColor());
             tickAfter(500);
-            if (f.barColor() != before) seen.firings.emplace_back(tick, int(f.barColor()));
+            if (ui::bgrValue(model->barColor()) != before)
+                seen.firings.emplace_back(tick, int(ui::bgrValue(model->barColor())));
             if (tick % 2 == 0) {
                 seen.titles << f.windowTitle();
                 seen.colours << f.ui.laCounter->palette().color(QPalette::WindowText);
@@ -245,21 +251,21 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
 TEST_F(RemainingTime, FollowsTheOptionsAndFallsBackOnTheCountWithNoAlarmSet) {
     writeSettings("[Config]\r\nRemaining=1\r\n\r\n");
     auto& f = create();
-    EXPECT_TRUE(f.remainingOn());
-    EXPECT_EQ(f.counterText(), QStringLiteral("00:00"));
+    EXPECT_TRUE(model->remaining());
+    EXPECT_EQ(model->text(), QStringLiteral("00:00"));
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     for (int i = 0; i < 6; ++i) tickAfter(500);
-    EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
-    openOptions(f, [](ui::TForm2& dialog) {
+    EXPECT_EQ(model->text(), QStringLiteral("00:03"));
+    openOptions(f, [](ui::OptionsDialog& dialog) {
         dialog.ui.seMin2->setValue(1);
         QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
     });
-    EXPECT_EQ(f.counterText(), QStringLiteral("00:57"));
+    EXPECT_EQ(model->text(), QStringLiteral("00:57"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("00:57 - Tocalet"));
     // Turned off again, the count-up is back at once, and the key stays in the file as set.
     f.ui.Remaining1->trigger();
-    EXPECT_FALSE(f.remainingOn());
-    EXPECT_EQ(f.counterText(), QStringLiteral("00:03"));
+    EXPECT_FALSE(model->remaining());
+    EXPECT_EQ(model->text(), QStringLiteral("00:03"));
     EXPECT_TRUE(readSettings().value_or(QByteArray()).contains("[Config]\r\nRemaining=0\r\n"));
 }
 
@@ -267,12 +273,12 @@ TEST_F(RemainingTime, ReadsAsTheLongCountDoesWhenBothAreOn) {
     const QByteArray alarm("[Alarm0]\r\nMin=75\r\nSec=0\r\n\r\n");
     writeSettings(alarm + "[Config]\r\nRemaining=1\r\nLongCount=1\r\n\r\n");
     auto& f = create();
-    EXPECT_EQ(f.counterText(), QStringLiteral("1:15:00"));
+    EXPECT_EQ(model->text(), QStringLiteral("1:15:00"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("1:15:00 - Tocalet"));
     form.reset();
     // Without the long count the minutes simply run on, as before.
     writeSettings(alarm + "[Config]\r\nRemaining=1\r\n\r\n");
-    EXPECT_EQ(create().counterText(), QStringLiteral("75:00"));
+    EXPECT_EQ((create(), model->text()), QStringLiteral("75:00"));
 }
 
 // Counting past the hour: the counter, the title, the options' minute fields, and the firing.
@@ -292,16 +298,16 @@ TEST_F(LongCount, TheCounterGoesPastTheHourAndASlotPastItFiresOnce) {
     const QByteArray seed("[Alarm0]\r\nMin=61\r\nSec=0\r\nChk=1\r\n\r\n");
     writeSettings(seed);
     auto& f = create();
-    EXPECT_FALSE(f.longCountOn());
+    EXPECT_FALSE(model->longCount());
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     tickTo(7200);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("00:00 - Tocalet")) << "wraps as before";
     tickTo(7320);
-    EXPECT_EQ(f.barColor(), core::clNavy) << "61:00 is never shown in the hour";
+    EXPECT_EQ(ui::bgrValue(model->barColor()), core::clNavy) << "61:00 is never shown in the hour";
     EXPECT_EQ(readSettings(), seed);
 
     f.ui.LongCount1->trigger();
-    EXPECT_TRUE(f.longCountOn());
+    EXPECT_TRUE(model->longCount());
     EXPECT_EQ(readSettings(), seed + "[Config]\r\nLongCount=1\r\n\r\n");
     EXPECT_EQ(f.windowTitle(), QStringLiteral("1:01:00 - Tocalet"));
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
@@ -312,13 +318,13 @@ TEST_F(LongCount, TheCounterGoesPastTheHourAndASlotPastItFiresOnce) {
     clock.setSeconds(0);
     ticks = 0;
     auto& g = create();
-    EXPECT_TRUE(g.longCountOn());
+    EXPECT_TRUE(model->longCount());
     QTest::mouseClick(g.ui.ButtonStart, Qt::LeftButton);
     std::vector<int> fired;
     while (ticks < 2 * 7400) {
-        const core::Color before = g.barColor();
+        const core::Color before = ui::bgrValue(model->barColor());
         tickTo(ticks + 1);
-        if (g.barColor() != before) fired.push_back(ticks);
+        if (ui::bgrValue(model->barColor()) != before) fired.push_back(ticks);
     }
     EXPECT_EQ(fired, std::vector<int>{2 * 3660});
     EXPECT_EQ(sound.played.size(), 1u);
@@ -326,7 +332,7 @@ TEST_F(LongCount, TheCounterGoesPastTheHourAndASlotPastItFiresOnce) {
     separator = ".";
     QEvent change(QEvent::LocaleChange);
     QApplication::sendEvent(&g, &change);
-    EXPECT_EQ(g.counterText(), QStringLiteral("2.03.20"));
+    EXPECT_EQ(model->text(), QStringLiteral("2.03.20"));
 }
 
 TEST_F(LongCount, TheMinuteFieldsTakeUpTo999OnlyUnderTheOption) {
@@ -336,7 +342,7 @@ TEST_F(LongCount, TheMinuteFieldsTakeUpTo999OnlyUnderTheOption) {
                          : "[Alarm1]\r\nMin=150\r\n");
         state = ui::TProgramState{};
         auto& f = create();
-        openOptions(f, [&](ui::TForm2& dialog) {
+        openOptions(f, [&](ui::OptionsDialog& dialog) {
             for (ui::TSpinEdit* min :
                  {dialog.ui.seMin0, dialog.ui.seMin1, dialog.ui.seMin2, dialog.ui.seMin3}) {
                 EXPECT_EQ(min->minValue(), 0);

@@ -7,21 +7,21 @@
 #include <string>
 
 #include "ui/Services.h"
-#include "ui_Unit2.h"
+#include "ui_OptionsDialog.h"
 
 namespace ui {
 
 // The options dialog: the four alarm rows and the alarm sound. Created for one modal showing;
 // exec() gives 1 for OK and 2 for Cancel, Esc or the close box.
-class TForm2 : public QDialog {
+class OptionsDialog : public QDialog {
 public:
     static constexpr int mrOk = 1;
     static constexpr int mrCancel = 2;
 
-    TForm2(TServices services, TProgramState& state, QWidget* parent = nullptr);
-    ~TForm2() override;
+    OptionsDialog(TServices services, TProgramState& state, QWidget* parent = nullptr);
+    ~OptionsDialog() override;
 
-    Ui::Form2 ui;
+    Ui::OptionsDialog ui;
 
     // What the file-open dialog is given; FileName keeps the last file chosen in this opening.
     struct TOpenDialog {
@@ -30,20 +30,19 @@ public:
         QString FileName;
     } OpenDialog1;
 
-    // Handlers, public so that tests drive them as the event loop does.
-    void FormCreate();
-    void ComboBox1Change();
-    void OpenBtnClick();
-    void ButtonPlayClick();
-    void OKBtnClick();
-    void HelpBtnClick();
-    void FormDestroy();
-
     // Cancel, Esc and the close box all come here.
     void reject() override;
     void setVisible(bool visible) override;
 
 private:
+    void loadSettings();
+    void onSoundEdited();
+    void onBrowseClicked();
+    void onPlayClicked();
+    // Writes the rows and the sound to the settings file.
+    void saveSettings();
+    void onHelpClicked();
+
     struct TRow {
         TSpinEdit* min;
         TSpinEdit* sec;

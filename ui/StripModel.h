@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "core/Alarms.h"
+#include "ui/Services.h"
+
+namespace ui {
+
+// What the strip shows, as one object that every view watches: the strip window, the audience
+// display, the session bus, the taskbar entry and the notifier each connect to its signals and
+// call its actions, and none of them asks another for what it shows. It owns the count, the
+// alarms and the tick; it rings the sound at a firing, since that is no view's concern.
+//
+// Every signal comes only on a change, and within one tick or action after all of the state has
+// been brought up to date, in this order: the count, the bar, a firing, the flash.
+class StripModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    Q_PROPERTY(qint64 elapsedMs READ elapsedMs NOTIFY countChanged)
+    Q_PROPERTY(QString text READ text NOTIFY countChanged)
+    Q_PROPERTY(CountKind kind READ kind NOTIFY countChanged)
+    Q_PROPERTY(int overtimeSlot READ overtimeSlot NOTIFY countChanged)
+    Q_PROPERTY(double barShare READ barShare NOTIFY barChanged)
+    Q_PROPERTY(QColor barColor READ barColor NOTIFY barChanged)
+    Q_PROPERTY(QColor background READ background WRITE setBackground NOTIFY backgroundChanged)
+    Q_PROPERTY(bool flashing READ flashing NOTIFY flashChanged)
+    Q_PROPERTY(bool inverted READ inverted NOTIFY flashChanged)
+    Q_PROPERTY(int lastAlarm READ lastAlarm NOTIFY alarmFired)
+    Q_PROPERTY(int lastBells READ lastBells NOTIFY alarmFired)
+    Q_PROPERTY(bool notify READ notify WRITE setNotify NOTIFY optionsChanged)
+    Q_PROPERTY(bool remaining READ remaining WRITE setRemaining NOTIFY optionsChanged)
+    Q_PROPERTY(bool longCount READ longCount WRITE setLongCount NOTIFY optionsChanged)
+
+public:
+    // What the counter's text is: the count since Start, the time left until the last set
+    // alarm, or the time past it.
+    enum class CountKind { Count, Remaining, Overtime };
+    Q_ENUM(CountKind)
+
+    StripModel(TServices services, TProgramState& state, QObject* parent = nullptr);
+    ~StripModel() override;
+
+    bool running() const;
+    qint64 elapsedMs() const;
+    const QString& text() const { return text_; }
+    CountKind kind() const { return kind_; }
+    // The slot whose time the overtime counts from, -1 unless the count is overtime.
+    int overtimeSlot() const { return overtimeSlot_; }
+    // The bar's filled share, 0 to 1, and its position and maximum in ticks.
+    double barShare() const;
+    const core::TBar& bar() const { return state_.alarms.Bar; }
+    QColor barColor() const;
+    // The strip's own colour, as the settings give it.
+    QColor background() const { return background_; }
+    void setBackground(const QColor& background);
+    // An alarm's flash is under way; inverted is its phase now. A stopped strip is never
+    // inverted.
+    bool flashing() const { return state_.alarms.Flashing; }
+    bool inverted() const { return inverted_; }
+    // The slot that fired last in this run, -1 before any, and its bell count.
+    int lastAlarm() const { return lastAlarm_; }
+    int lastBells() const;
+    QString alarmText(int slot) const;
+    const core::TAlarmSchedule& alarms() const { return state_.alarms; }
+    // The state the options dialog edits.
+    TProgramState& state() { return state_; }
+
+    bool notify() const { return notify_; }
+    void setNotify(bool on);
+    bool remaining() const { return remaining_; }
+    void setRemaining(bool on);
+    bool longCount() const { return state_.alarms.LongCount; }
+    void setLongCount(bool on);
+
+    // The counter's separator, from the regional settings.
+    void setSeparator(std::string separator);
+    // Reads the alarms, the sound, the bell counts and the three options from the settings file.
+    void loadAlarms();
+    std::string settingsPath() const;
+
+    // The actions, as the strip's buttons and menu do them. Start and Reset throw when the tick
+    // timer cannot be had, with the stopwatch stopped.
+    void startStop();
+    void reset();
+    void showOptions() { emit optionsRequested(); }
+    void showAudience() { emit audienceRequested(); }
+    void showStrip() { emit stripRequested(); }
+
+signals:
+    void runningChanged(bool running);
+    // The counter shows another text (another second, a Reset, another kind of count).
+    void countChanged();
+    void barChanged();
+    void backgroundChanged();
+    void flashChanged();
+    // After a Reset's new state, before its countChanged and barChanged.
+    void resetDone();
+    void alarmFired(int slot, const QString& text, int bells, bool rings);
+    void optionsChanged();
+    // New alarm times, sound or bell counts.
+    void alarmsChanged();
+    void optionsRequested();
+    void audienceRequested();
+    void stripRequested();
+
+private:
+    void onTick();
+    void setRunning(bool running);
+    // Works out the counter's text and kind; true when either changed.
+    bool updateCount();
+    bool updateBar();
+    void setInverted(bool inverted);
+
+    TServices services_;
+    TProgramState& state_;
+    QString text_;
+    CountKind kind_ = CountKind::Count;
+    int overtimeSlot_ = -1;
+    QColor background_;
+    bool running_ = false;
+    bool inverted_ = false;
+    int lastAlarm_ = -1;
+    bool notify_ = false;
+    bool remaining_ = false;
+    // The bar as last told, to tell only its changes.
+    core::TBar shownBar_{-1, -1};
+    core::Color shownBarColor_ = 0;
+};
+
+}  // namespace ui

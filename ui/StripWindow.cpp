@@ -1,0 +1,441 @@
+#include "ui/StripWindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "core/MarkLayout.h"
+#include "platform/SettingsStorage.h"
+#include "settings/TocaletSettings.h"
+#include "ui/AudienceWindow.h"
+#include "ui/Colors.h"
+#include "ui/ErrorBox.h"
+#include "ui/Fonts.h"
+#include "ui/Help.h"
+#include "ui/OptionsDialog.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kDesignLeft = 945;
+constexpr int kDesignTop = 116;
+// The frame the design's outer sizes and limits were made for: openbox's.
+constexpr QMargins kDesignFrame(1, 20, 1, 5);
+
+// A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
+// it for the Menu key, or at the window's top-left corner when no control has the focus.
+QPoint keyboardMenuPosition(const QWidget& window) {
+    const QWidget* focus = window.focusWidget();
+    if (focus && focus != &window && focus->isVisible())
+        return focus->mapToGlobal(focus->rect().center());
+    return window.mapToGlobal(QPoint(0, 0));
+}
+
+// An alert is what a screen reader announces at once; it carries no text of its own, so the
+// widget's description holds the text first.
+void announce(QWidget* widget, const QString& text) {
+    widget->setAccessibleDescription(text);
+    QAccessibleEvent alert(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+QString captionOf(StripModel::CountKind kind) {
+    switch (kind) {
+        case StripModel::CountKind::Remaining:
+            return QStringLiteral("残り時間");
+        case StripModel::CountKind::Overtime:
+            return QStringLiteral("超過時間");
+        case StripModel::CountKind::Count:
+            break;
+    }
+    return QStringLiteral("経過時間");
+}
+
+}  // namespace
+
+StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
+    : QWidget(parent), model_(model), services_(std::move(services)) {
+    ui.setupUi(this);
+    // The layout file holds the design's outer size as the form's size.
+    const QSize designOuter = size();
+    setObjectName(QStringLiteral("Form1"));
+    ui.laCounter->holdMeasuring(true);
+    setFont(designFont(12));
+    ui.laCounter->setFont(designFont(24));
+    look_ = new TFlashLook(*this, {ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0});
+
+    // The separators have no names in the layout file; give them theirs.
+    int separator = 0;
+    const QList<QAction*> items = ui.pum->actions();
+    for (QAction* item : items) {
+        if (item->isSeparator()) item->setObjectName(QStringLiteral("N%1").arg(++separator));
+    }
+
+    frame_ = new platform::TOuterFrame(*this, QSize(60, 50), 80, kDesignFrame);
+    frame_->setOuterPosition(kDesignLeft, kDesignTop);
+    frame_->setOuterSize(designOuter.width(), designOuter.height());
+    frame_->onOuterResize = [this] { guarded([this] { layoutMarks(); }); };
+
+    connect(ui.ButtonStart, &QPushButton::clicked, this,
+            [this] { guarded([this] { onStartClicked(); }); });
+    connect(ui.ButtonReset, &QPushButton::clicked, this,
+            [this] { guarded([this] { onResetClicked(); }); });
+    connectMenu(ui.Start1, &StripWindow::onStartClicked);
+    connectMenu(ui.Option, &StripWindow::showOptions);
+    connectMenu(ui.StayOnTop, &StripWindow::onStayOnTopTriggered);
+    connectMenu(ui.pumBsNone, &StripWindow::onSmallTitleBarTriggered);
+    connectMenu(ui.About1, &StripWindow::onAboutTriggered);
+    connectMenu(ui.Contents1, &StripWindow::onHelpContentsTriggered);
+    connectMenu(ui.SearchforHelpOn1, &StripWindow::onHelpSearchTriggered);
+    connectMenu(ui.Notify1, &StripWindow::onNotifyTriggered);
+    connectMenu(ui.Remaining1, &StripWindow::onRemainingTriggered);
+    connectMenu(ui.LongCount1, &StripWindow::onLongCountTriggered);
+    connectMenu(ui.Audience1, &StripWindow::toggleAudience);
+    connect(ui.Exit1, &QAction::triggered, this, &QWidget::close);
+    connectModel();
+
+    guarded([this] { restoreSettings(); });
+}
+
+StripWindow::~StripWindow() {
+    // The frame still sees events while the window part is taken down, after this body.
+    frame_->onOuterResize = nullptr;
+    if (services_.help) guarded([this] { services_.help->HelpCommand(THelpCommand::Quit, 0); });
+}
+
+void StripWindow::connectMenu(QAction* item, void (StripWindow::*handler)()) {
+    // The check items do not check themselves: their handlers set the marks.
+    connect(item, &QAction::triggered, this, [this, item, handler] {
+        if (item->isCheckable()) item->setChecked(!item->isChecked());
+        guarded([this, handler] { (this->*handler)(); });
+    });
+}
+
+void StripWindow::connectModel() {
+    connect(&model_, &StripModel::countChanged, this, &StripWindow::onCountChanged);
+    connect(&model_, &StripModel::barChanged, this, &StripWindow::onBarChanged);
+    connect(&model_, &StripModel::flashChanged, this, &StripWindow::onFlashChanged);
+    connect(&model_, &StripModel::alarmFired, this,
+            [this](int slot, const QString& text) { onAlarmFired(slot, text); });
+    connect(&model_, &StripModel::runningChanged, this, &StripWindow::onRunningChanged);
+    connect(&model_, &StripModel::alarmsChanged, this, &StripWindow::onAlarmsChanged);
+    connect(&model_, &StripModel::optionsChanged, this, &StripWindow::onOptionsChanged);
+    connect(&model_, &StripModel::backgroundChanged, this,
+            [this] { look_->setBackground(model_.background()); });
+    connect(&model_, &StripModel::optionsRequested, this,
+            [this] { guarded([this] { showOptions(); }); });
+    connect(&model_, &StripModel::audienceRequested, this,
+            [this] { guarded([this] { showAudience(); }); });
+    connect(&model_, &StripModel::stripRequested, this, &StripWindow::raiseWindow);
+}
+
+void StripWindow::restoreSettings() {
+    frame_->setOuterPosition(100, frame_->outer().top());
+    if (services_.regionalTimeSeparator)
+        model_.setSeparator(core::counterSeparator(services_.regionalTimeSeparator()));
+    model_.loadAlarms();
+    onOptionsChanged();
+
+    // Each value defaults to what the window has, so a missing key keeps what the earlier steps
+    // set. No value read moves another, so they are applied together.
+    const QRect r = frame_->outer();
+    const settings::TWindowSettings stored = settings::readWindow(
+        platform::openSettings(model_.settingsPath()), {.Left = r.left(),
+                                                        .Top = r.top(),
+                                                        .Width = r.width(),
+                                                        .Height = r.height(),
+                                                        .Color = clBtnFace,
+                                                        .StayOnTop = ui.StayOnTop->isChecked(),
+                                                        .pumBsNone = ui.pumBsNone->isChecked()});
+    model_.setBackground(colorFromValue(stored.Color, QApplication::palette(this)));
+    look_->setBackground(model_.background());
+    ui.StayOnTop->setChecked(stored.StayOnTop);
+    ui.pumBsNone->setChecked(stored.pumBsNone);
+    // The frame first, then the place and size that are to hold with it.
+    applyWindowStyle();
+    // The size first: the window's own size is sane whatever the place stored.
+    frame_->setOuterSize(stored.Width, stored.Height);
+    if (const std::optional<QRect> onScreen = placeOnScreen(QPoint(stored.Left, stored.Top))) {
+        frame_->setOuterPosition(onScreen->left(), onScreen->top());
+        frame_->setOuterSize(onScreen->width(), stored.Height);
+    } else {
+        frame_->setOuterPosition(stored.Left, stored.Top);
+    }
+    onCountChanged();
+    onBarChanged();
+}
+
+std::optional<QRect> StripWindow::placeOnScreen(QPoint storedPlace) const {
+    // The title bar, taken as the design's, and the buttons below it are what must show.
+    const int handle =
+        kDesignFrame.top() +
+        std::max(ui.ButtonStart->geometry().bottom(), ui.ButtonReset->geometry().bottom()) + 1;
+    QList<QRect> areas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) areas << screen->availableGeometry();
+    return platform::placeOnScreens(storedPlace, frame_->outer().size(), handle, areas);
+}
+
+void StripWindow::saveSettings() {
+    const QRect r = frame_->outer();
+    platform::changeSettings(model_.settingsPath(), [&](settings::TSettingsFile& ini) {
+        settings::writeWindow(ini, {.Left = r.left(),
+                                    .Top = r.top(),
+                                    .Width = r.width(),
+                                    .Height = r.height(),
+                                    .StayOnTop = ui.StayOnTop->isChecked(),
+                                    .pumBsNone = ui.pumBsNone->isChecked()});
+        if (audience_) audience_->store(ini);
+    });
+}
+
+void StripWindow::saveForSessionEnd() {
+    savedForSessionEnd_ = true;
+    try {
+        saveSettings();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tocalet: %s\n", e.what());
+    }
+}
+
+void StripWindow::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (visible && !textsMeasured_) measureTexts();
+}
+
+void StripWindow::measureTexts() {
+    textsMeasured_ = true;
+    for (QLabel* mark : {ui.Label0, ui.Label1, ui.Label2, ui.Label3}) mark->adjustSize();
+    ui.laCounter->holdMeasuring(false);
+    layoutMarks();
+}
+
+void StripWindow::layoutMarks() {
+    const core::TAlarmSchedule& a = model_.alarms();
+    const std::int32_t span = a.scheduleSpan();
+    QProgressBar* bar = ui.ProgressBar0;
+    bar->resize(core::barWidth(frame_->outer().width(), bar->x()), bar->height());
+    QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
+    for (int i = 0; i < core::kSlots; ++i) {
+        const std::int32_t t = core::alarmSeconds(a.Alarms[i]);
+        marks[i]->move(core::markLeft(bar->x(), bar->width(), marks[i]->width(), t, span),
+                       marks[i]->y());
+    }
+}
+
+void StripWindow::onAlarmsChanged() {
+    const core::TAlarmSchedule& a = model_.alarms();
+    QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
+    for (int n = 0; n < core::kSlots; ++n) {
+        marks[n]->setText(QString::fromStdString(a.markText(n)));
+        marks[n]->setAccessibleName(
+            QStringLiteral("時間%1 %2").arg(n + 1).arg(marks[n]->text()).trimmed());
+        if (textsMeasured_) marks[n]->adjustSize();
+    }
+    layoutMarks();
+    onBarChanged();
+}
+
+void StripWindow::onOptionsChanged() {
+    ui.Notify1->setChecked(model_.notify());
+    ui.Remaining1->setChecked(model_.remaining());
+    ui.LongCount1->setChecked(model_.longCount());
+}
+
+void StripWindow::onCountChanged() {
+    const int overtime = model_.overtimeSlot();
+    if (overtime != overtimeSlot_) {
+        overtimeSlot_ = overtime;
+        // Only the text's colour is its own: the background, flash included, still comes from
+        // the window.
+        QPalette p;
+        if (overtime >= 0) p.setColor(QPalette::WindowText, overtimeColor(overtime));
+        ui.laCounter->setPalette(p);
+    }
+    ui.laCounter->setCaption(captionOf(model_.kind()));
+    // Every other tick shows the same second: nothing to tell the window manager or a reader.
+    if (!ui.laCounter->setCount(model_.text())) return;
+    const QString caption = model_.text() + QStringLiteral(" - Tocalet");
+    setApplicationTitle(caption);
+    setWindowTitle(caption);
+}
+
+void StripWindow::onBarChanged() {
+    const core::TBar& b = model_.bar();
+    TProgressBar* bar = ui.ProgressBar0;
+    // The position goes in before a lower maximum and after a higher one: out of its range, Qt
+    // would reset the bar and repaint it at once.
+    if (b.Maximum < bar->maximum()) {
+        bar->setValue(b.Position);
+        bar->setMaximum(b.Maximum);
+    } else {
+        bar->setMaximum(b.Maximum);
+        bar->setValue(b.Position);
+    }
+    bar->setBarColor(model_.barColor());
+}
+
+void StripWindow::onFlashChanged() {
+    look_->setInverted(model_.inverted());
+    if (!model_.flashing()) ui.laCounter->setAlert({});
+}
+
+void StripWindow::onAlarmFired(int /*slot*/, const QString& text) {
+    QApplication::alert(this);
+    announce(ui.ProgressBar0, text);
+    ui.laCounter->setAlert(text);
+}
+
+void StripWindow::onRunningChanged(bool running) {
+    ui.ButtonStart->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    ui.ButtonReset->setText(running ? QStringLiteral("ReStart") : QStringLiteral("Reset"));
+}
+
+void StripWindow::onStartClicked() { model_.startStop(); }
+
+void StripWindow::onResetClicked() { model_.reset(); }
+
+void StripWindow::showOptions() {
+    int result = 0;
+    {
+        // Destroyed whatever happens, also when showing it failed.
+        OptionsDialog dialog(services_, model_.state(), this);
+        result = dialog.exec();
+    }
+    if (result != OptionsDialog::mrOk) return;
+    model_.loadAlarms();
+    repaint();
+}
+
+void StripWindow::onAboutTriggered() {
+    if (services_.showAbout) services_.showAbout();
+}
+
+void StripWindow::applyWindowStyle() {
+    style_.apply(ui.StayOnTop->isChecked(), ui.pumBsNone->isChecked());
+}
+
+void StripWindow::onStayOnTopTriggered() {
+    ui.StayOnTop->setChecked(!ui.StayOnTop->isChecked());
+    applyWindowStyle();
+}
+
+void StripWindow::onSmallTitleBarTriggered() {
+    ui.pumBsNone->setChecked(!ui.pumBsNone->isChecked());
+    applyWindowStyle();
+}
+
+void StripWindow::saveOption(QAction* item, void (*write)(settings::TSettingsFile&, bool),
+                             void (StripModel::*set)(bool)) {
+    // The key goes into the file only here, so a file whose user never set it keeps its bytes;
+    // the mark changes once the file holds it.
+    const bool on = !item->isChecked();
+    platform::changeSettings(model_.settingsPath(),
+                             [&](settings::TSettingsFile& ini) { write(ini, on); });
+    (model_.*set)(on);
+    item->setChecked(on);
+}
+
+void StripWindow::onNotifyTriggered() {
+    saveOption(ui.Notify1, settings::writeNotify, &StripModel::setNotify);
+}
+
+void StripWindow::onRemainingTriggered() {
+    saveOption(ui.Remaining1, settings::writeRemaining, &StripModel::setRemaining);
+}
+
+void StripWindow::onLongCountTriggered() {
+    saveOption(ui.LongCount1, settings::writeLongCount, &StripModel::setLongCount);
+}
+
+void StripWindow::toggleAudience() {
+    if (audience_)
+        audience_->close();
+    else
+        showAudience();
+}
+
+void StripWindow::showAudience() {
+    if (audience_) {
+        audience_->raise();
+        audience_->activateWindow();
+        return;
+    }
+    audience_ = std::make_unique<AudienceWindow>(model_);
+    audience_->onClosed = [this] {
+        ui.Audience1->setChecked(false);
+        // It is closing from its own event handler: it goes once that has returned, or with the
+        // strip if that goes first.
+        closedAudience_ = std::move(audience_);
+        QTimer::singleShot(0, this, [this] { closedAudience_.reset(); });
+    };
+    ui.Audience1->setChecked(true);
+    const QWindow* handle = windowHandle();
+    audience_->open(screen(), handle ? handle->frameMargins() : QMargins());
+}
+
+void StripWindow::raiseWindow() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void StripWindow::onHelpContentsTriggered() {
+    if (services_.help) services_.help->HelpCommand(THelpCommand::Finder, 0);
+}
+
+void StripWindow::onHelpSearchTriggered() {
+    if (services_.help) services_.help->HelpCommand(THelpCommand::Key, 0);
+}
+
+void StripWindow::contextMenuEvent(QContextMenuEvent* event) {
+    ui.pum->popup(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition(*this)
+                                                                 : event->globalPos());
+    event->accept();
+}
+
+void StripWindow::keyPressEvent(QKeyEvent* event) {
+    // X11 turns the Menu key into a context-menu event before this key press, which then goes to
+    // the open menu; elsewhere, and for Shift+F10 everywhere, the menu opens here.
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        ui.pum->popup(keyboardMenuPosition(*this));
+        return;
+    }
+    // The buttons are no default buttons, so Return and Enter at them would do nothing.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (button && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StripWindow::closeEvent(QCloseEvent* event) {
+    // A failed save is shown, and the window closes all the same: otherwise a read-only
+    // settings file would make the program impossible to end. After the session-end save the
+    // session is ending: a box now would hold it up, and a second save would only fail again.
+    if (!savedForSessionEnd_) guarded([this] { saveSettings(); });
+    event->accept();
+    if (onClosed) onClosed();
+}
+
+void StripWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange && services_.regionalTimeSeparator)
+        model_.setSeparator(core::counterSeparator(services_.regionalTimeSeparator()));
+    QWidget::changeEvent(event);
+}
+
+}  // namespace ui

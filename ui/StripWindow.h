@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/OuterFrame.h"
+#include "platform/WindowStyle.h"
+#include "ui/FlashLook.h"
+#include "ui/Services.h"
+#include "ui/StripModel.h"
+#include "ui_StripWindow.h"
+
+namespace settings {
+class TSettingsFile;
+}
+
+namespace ui {
+
+class AudienceWindow;
+
+// The strip: Reset and Start, the counter, the bar with its four marks, and the right-click
+// menu. It shows what the model holds and hands the buttons and the menu to it; the window
+// itself keeps only its place, its frame and its two window options.
+class StripWindow : public QWidget {
+public:
+    StripWindow(StripModel& model, TServices services, QWidget* parent = nullptr);
+    ~StripWindow() override;
+
+    // The controls, for tests that drive them as a user does.
+    Ui::StripWindow ui;
+
+    void onStartClicked();
+    void onResetClicked();
+    void showOptions();
+    // Opens the audience display, or closes it when it is open.
+    void toggleAudience();
+    // Opens the audience display, or brings it to the front when it is open.
+    void showAudience();
+    AudienceWindow* audience() const { return audience_.get(); }
+    // Brings the window to the front, also from the taskbar or another desktop's corner.
+    void raiseWindow();
+    QRect outerBounds() const { return frame_->outer(); }
+
+    // The close-time save when the session ends: a log-off never waits on an error box, so a
+    // failure goes to the standard error stream instead. The close that follows saves no more.
+    void saveForSessionEnd();
+
+    // Shown, the window measures its texts: loading the fonts for that takes longer than the
+    // window takes to map, so it comes after the map request and before the first paint.
+    void setVisible(bool visible) override;
+
+    // Runs when the main window has closed, to end the program: a tool window does not count
+    // for Qt's last-window rule.
+    std::function<void()> onClosed;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restoreSettings();
+    void saveSettings();
+    // The outer place and width on the nearest screen for a stored place from which the window
+    // would not show; nothing for a place from which it shows.
+    std::optional<QRect> placeOnScreen(QPoint storedPlace) const;
+    void applyWindowStyle();
+    void layoutMarks();
+    void measureTexts();
+    void connectMenu(QAction* item, void (StripWindow::*handler)());
+    void connectModel();
+
+    void onCountChanged();
+    void onBarChanged();
+    void onFlashChanged();
+    void onAlarmFired(int slot, const QString& text);
+    void onRunningChanged(bool running);
+    void onAlarmsChanged();
+    void onOptionsChanged();
+
+    void onAboutTriggered();
+    void onStayOnTopTriggered();
+    void onSmallTitleBarTriggered();
+    void onHelpContentsTriggered();
+    void onHelpSearchTriggered();
+    // Flips a checkable menu item whose setting is saved at once, through write; the model
+    // takes it once the file holds it.
+    void saveOption(QAction* item, void (*write)(settings::TSettingsFile&, bool),
+                    void (StripModel::*set)(bool));
+    void onNotifyTriggered();
+    void onRemainingTriggered();
+    void onLongCountTriggered();
+
+    StripModel& model_;
+    TServices services_;
+    platform::TOuterFrame* frame_;
+    TFlashLook* look_;
+    platform::TWindowStyle style_{*this};
+    bool savedForSessionEnd_ = false;
+    int overtimeSlot_ = -1;  // the slot whose colour the counter shows, -1 for the window's
+    bool textsMeasured_ = false;
+    // Last: it stops watching the model as it goes.
+    std::unique_ptr<AudienceWindow> audience_;
+    std::unique_ptr<AudienceWindow> closedAudience_;
+};
+
+}  // namespace ui
