@@ -51,6 +51,7 @@ expected=(
     lib/tocalet/tocalet-help.so
     lib/tocalet/tocalet-sound.so
     share/applications/org.tocalet.Tocalet.desktop
+    share/dbus-1/interfaces/org.tocalet.Tocalet1.xml
     share/doc/tocalet/copyright
     share/icons/hicolor/128x128/apps/tocalet.png
     share/icons/hicolor/16x16/apps/tocalet.png
@@ -123,7 +124,8 @@ if [ "$unpacked" != "$(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; t
     diff <(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort) <(echo "$unpacked") >&2 || true
 fi
 for f in usr/share/tocalet/sounds/chimes.wav usr/share/tocalet/Tocalet.hlp \
-    usr/lib/tocalet/tocalet-sound.so usr/lib/tocalet/tocalet-help.so; do
+    usr/lib/tocalet/tocalet-sound.so usr/lib/tocalet/tocalet-help.so \
+    usr/share/dbus-1/interfaces/org.tocalet.Tocalet1.xml; do
     [ -s "$root/$f" ] || fail "the package holds no $f"
 done
 # Like an installed copy, the program's folder is not the user's to write.

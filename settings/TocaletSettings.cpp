@@ -32,17 +32,34 @@ std::string readSound(const TSettingsFile& file, const std::string& defaultSound
     return file.ReadString(kConfig, "Sound", defaultSound);
 }
 
-bool readNotify(const TSettingsFile& file) { return file.ReadBool(kConfig, "Notify", false); }
+namespace {
 
-void writeNotify(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "Notify", on); }
+struct TSwitchKey {
+    TSwitch which;
+    const char* key;
+};
 
-bool readRemaining(const TSettingsFile& file) { return file.ReadBool(kConfig, "Remaining", false); }
+constexpr TSwitchKey kSwitches[] = {
+    {TSwitch::Notify, "Notify"},
+    {TSwitch::Remaining, "Remaining"},
+    {TSwitch::LongCount, "LongCount"},
+};
 
-void writeRemaining(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "Remaining", on); }
+const char* switchKey(TSwitch which) {
+    for (const TSwitchKey& s : kSwitches)
+        if (s.which == which) return s.key;
+    return "";
+}
 
-bool readLongCount(const TSettingsFile& file) { return file.ReadBool(kConfig, "LongCount", false); }
+}  // namespace
 
-void writeLongCount(TSettingsFile& file, bool on) { file.WriteBool(kConfig, "LongCount", on); }
+bool readSwitch(const TSettingsFile& file, TSwitch which) {
+    return file.ReadBool(kConfig, switchKey(which), false);
+}
+
+void writeSwitch(TSettingsFile& file, TSwitch which, bool on) {
+    file.WriteBool(kConfig, switchKey(which), on);
+}
 
 int readBells(const TSettingsFile& file, int slot) {
     return std::clamp(file.ReadInteger(alarmSection(slot), "Bells", kMinBells), kMinBells,

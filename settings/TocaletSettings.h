@@ -27,22 +27,15 @@ TAlarms readAlarms(const TSettingsFile& file, const TAlarms& defaults);
 // [Config] Sound: a path or a bare file name.
 std::string readSound(const TSettingsFile& file, const std::string& defaultSound);
 
-// [Config] Notify: whether a firing is also shown as a desktop notification; off in a file
-// without it.
-bool readNotify(const TSettingsFile& file);
+// The switches of [Config] that the menu sets: Notify (a firing is also shown as a desktop
+// notification), Remaining (the counter and the title show the time left until the last set
+// alarm, then the time over it) and LongCount (the count goes on past an hour instead of
+// wrapping). Each is off in a file without it, and written only when the user sets it, so that
+// a file never set keeps its bytes.
+enum class TSwitch { Notify, Remaining, LongCount };
 
-// Written only when the user sets it, so that a file never set keeps its bytes.
-void writeNotify(TSettingsFile& file, bool on);
-
-// [Config] Remaining: whether the counter and the title show the time left until the last set
-// alarm, then the time over it; off in a file without it. Written only when the user sets it.
-bool readRemaining(const TSettingsFile& file);
-void writeRemaining(TSettingsFile& file, bool on);
-
-// [Config] LongCount: whether the count goes on past an hour instead of wrapping; off in a file
-// without it. Written only when the user sets it.
-bool readLongCount(const TSettingsFile& file);
-void writeLongCount(TSettingsFile& file, bool on);
+bool readSwitch(const TSettingsFile& file, TSwitch which);
+void writeSwitch(TSettingsFile& file, TSwitch which, bool on);
 
 constexpr int kMinBells = 1;
 constexpr int kMaxBells = 3;
@@ -54,12 +47,13 @@ int readBells(const TSettingsFile& file, int slot);
 // never set keeps its bytes.
 void writeBells(TSettingsFile& file, int slot, int bells);
 
-// The audience display's stored place, size, screen and full-screen state, in [Audience].
+// The audience display's stored place, size, screen and full-screen state, in [Audience]. As
+// defaults, a size of 0 stands for a file without the section: no place stored yet.
 struct TAudienceSettings {
     std::int32_t Left = 0;
     std::int32_t Top = 0;
-    std::int32_t Width = 400;
-    std::int32_t Height = 200;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
     std::string Screen;  // the screen's name, empty for the primary one
     bool FullScreen = false;
 };

@@ -5,3 +5,13 @@ tocalet_window_test(test_RemoteControl TIMEOUT 300 Qt6::DBus)
 # The desktop entry whose actions the test runs as a launcher would.
 target_compile_definitions(test_RemoteControl PRIVATE
     TOCALET_DESKTOP_ENTRY="${PROJECT_SOURCE_DIR}/resources/desktop/org.tocalet.Tocalet.desktop")
+# The tests call the program through a proxy generated from the interface file that its adaptor
+# is generated from.
+set(bus_proxy)
+qt_add_dbus_interface(bus_proxy ${TOCALET_BUS_INTERFACE} Tocalet1Proxy)
+target_sources(test_RemoteControl PRIVATE ${bus_proxy})
+target_include_directories(test_RemoteControl PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+find_package(Qt6 REQUIRED COMPONENTS Xml)
+target_link_libraries(test_RemoteControl PRIVATE Qt6::Xml)
+target_compile_definitions(test_RemoteControl PRIVATE
+    TOCALET_BUS_INTERFACE="${TOCALET_BUS_INTERFACE}")

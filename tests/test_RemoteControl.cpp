@@ -5,14 +5,19 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDomDocument>
+#include <QFile>
 #include <QObject>
 #include <QRegularExpression>
+#include <map>
 #include <vector>
 
+#include "Tocalet1Proxy.h"
 #include "support/RealProgram.h"
 
 // The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (the test command's own
-// dbus-daemon), called and heard from this process as any other client would.
+// dbus-daemon), called and heard from this process as any other client would: through the proxy
+// generated from the interface file the program's adaptor is generated from.
 
 namespace {
 
@@ -35,18 +40,36 @@ constexpr int kStartY = 12;
 
 QDBusConnection bus() { return QDBusConnection::sessionBus(); }
 
-QDBusMessage call(const QString& method, const QString& service = kService) {
-    return bus().call(QDBusMessage::createMethodCall(service, kPath, kInterface, method),
-                      QDBus::Block, 10'000);
+using Proxy = org::tocalet::Tocalet1;
+
+std::unique_ptr<Proxy> proxyFor(const QString& service) {
+    auto proxy = std::make_unique<Proxy>(service, kPath, bus());
+    proxy->setTimeout(10'000);
+    return proxy;
 }
 
+// A method of the interface by its name, or any other name, which the program must refuse.
+QDBusMessage call(const QString& method, const QString& service = kService) {
+    const std::unique_ptr<Proxy> proxy = proxyFor(service);
+    static const std::map<QString, QDBusPendingReply<> (Proxy::*)()> methods{
+        {QStringLiteral("StartStop"), &Proxy::StartStop},
+        {QStringLiteral("Start"), &Proxy::Start},
+        {QStringLiteral("Stop"), &Proxy::Stop},
+        {QStringLiteral("Reset"), &Proxy::Reset},
+        {QStringLiteral("ShowOptions"), &Proxy::ShowOptions},
+        {QStringLiteral("Raise"), &Proxy::Raise},
+        {QStringLiteral("ShowAudience"), &Proxy::ShowAudience},
+    };
+    const auto known = methods.find(method);
+    if (known == methods.end()) return proxy->call(method);
+    QDBusPendingReply<> reply = (proxy.get()->*known->second)();
+    reply.waitForFinished();
+    return reply.reply();
+}
+
+// A property as the proxy reads it: an invalid value when the program does not answer.
 QVariant property(const QString& name, const QString& service = kService) {
-    QDBusMessage m = QDBusMessage::createMethodCall(
-        service, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    m << kInterface << name;
-    const QDBusMessage reply = bus().call(m, QDBus::Block, 10'000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    return reply.arguments().first().value<QDBusVariant>().variant();
+    return proxyFor(service)->property(name.toLatin1().constData());
 }
 
 // The process that owns a bus name, 0 when none does.
@@ -153,6 +176,50 @@ public slots:
         return static_cast<uint>(shown.size());
     }
 };
+
+// An interface element as a list of its members, each with its signature, in a fixed order.
+QStringList membersOf(const QDomDocument& document, const QString& interface) {
+    QStringList members;
+    const QDomNodeList interfaces = document.elementsByTagName(QStringLiteral("interface"));
+    for (int i = 0; i < interfaces.size(); ++i) {
+        const QDomElement e = interfaces.at(i).toElement();
+        if (e.attribute(QStringLiteral("name")) != interface) continue;
+        for (QDomElement m = e.firstChildElement(); !m.isNull(); m = m.nextSiblingElement()) {
+            QStringList parts{m.tagName(), m.attribute(QStringLiteral("name")),
+                              m.attribute(QStringLiteral("type")),
+                              m.attribute(QStringLiteral("access"))};
+            for (QDomElement a = m.firstChildElement(QStringLiteral("arg")); !a.isNull();
+                 a = a.nextSiblingElement(QStringLiteral("arg")))
+                parts << a.attribute(QStringLiteral("direction")) +
+                             a.attribute(QStringLiteral("type")) + QLatin1Char(' ') +
+                             a.attribute(QStringLiteral("name"));
+            members << parts.join(QLatin1Char(' ')).simplified();
+        }
+    }
+    members.sort();
+    return members;
+}
+
+// What the running program tells a desktop tool of its interface is the interface file.
+TEST(RemoteControl, TheInterfaceOnTheBusIsTheInterfaceFile) {
+    REQUIRE_BUS();
+    QFile file(QStringLiteral(TOCALET_BUS_INTERFACE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument described;
+    ASSERT_TRUE(described.setContent(&file));
+    const QStringList expected = membersOf(described, kInterface);
+    ASSERT_EQ(expected.size(), 12) << expected.join(QLatin1Char('\n')).toStdString();
+
+    RealProgram p;
+    startOnBus(p);
+    const support::ChildRun gdbus = support::runChild(
+        QStringLiteral("gdbus"),
+        {"introspect", "--session", "--dest", kService, "--object-path", kPath, "--xml"});
+    ASSERT_EQ(gdbus.exitCode, 0) << gdbus.errors.toStdString();
+    QDomDocument told;
+    ASSERT_TRUE(told.setContent(gdbus.output)) << gdbus.output.toStdString();
+    EXPECT_EQ(membersOf(told, kInterface), expected);
+}
 
 TEST(RemoteControl, EachMethodActsAsItsButtonAndNoMoreFromAnotherProcess) {
     REQUIRE_BUS();

@@ -364,8 +364,8 @@ TEST(TocaletSettings, AWindowWriteKeepsAHandWrittenHeaderAndTheColour) {
 
 TEST(TocaletSettings, TheRoomOptionsReadAsOffAndOneBellFromAFileWithoutThem) {
     const TSettingsFile none = load("[Alarm0]\r\nMin=5\r\n[Config]\r\nSound=a.wav\r\n");
-    EXPECT_FALSE(settings::readRemaining(none));
-    EXPECT_FALSE(settings::readLongCount(none));
+    EXPECT_FALSE(settings::readSwitch(none, settings::TSwitch::Remaining));
+    EXPECT_FALSE(settings::readSwitch(none, settings::TSwitch::LongCount));
     for (int n = 0; n < 4; ++n) EXPECT_EQ(settings::readBells(none, n), 1);
     const settings::TAudienceSettings held{
         .Left = 1, .Top = 2, .Width = 3, .Height = 4, .Screen = "", .FullScreen = false};
@@ -378,8 +378,8 @@ TEST(TocaletSettings, TheRoomOptionsReadAsOffAndOneBellFromAFileWithoutThem) {
     const TSettingsFile set = load(
         "[config]\r\nremaining=1\r\nLongCount=1\r\n[Audience]\r\nLeft=-1920\r\nTop=10\r\n"
         "Width=800\r\nHeight=450\r\nScreen=HDMI-1\r\nFullScreen=1\r\n");
-    EXPECT_TRUE(settings::readRemaining(set));
-    EXPECT_TRUE(settings::readLongCount(set));
+    EXPECT_TRUE(settings::readSwitch(set, settings::TSwitch::Remaining));
+    EXPECT_TRUE(settings::readSwitch(set, settings::TSwitch::LongCount));
     const settings::TAudienceSettings b = settings::readAudience(set, held);
     EXPECT_EQ(b.Left, -1920);
     EXPECT_EQ(b.Top, 10);
@@ -414,15 +414,15 @@ TEST(TocaletSettings, OnlyTheRoomKeysThatWereSetAppearAndStayWhenClearedAgain) {
     settings::writeBells(file, 0, 0);
     EXPECT_EQ(file.serialize(), before);
 
-    settings::writeRemaining(file, true);
+    settings::writeSwitch(file, settings::TSwitch::Remaining, true);
     settings::writeBells(file, 1, 3);
-    settings::writeRemaining(file, false);
+    settings::writeSwitch(file, settings::TSwitch::Remaining, false);
     settings::writeBells(file, 1, 1);
     EXPECT_EQ(file.serialize(),
               "[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=10\r\nSec=0\r\nChk=0\r\n"
               "Bells=1\r\n\r\n[Config]\r\nSound=chimes.wav\r\nRemaining=0\r\n\r\n");
 
-    settings::writeLongCount(file, true);
+    settings::writeSwitch(file, settings::TSwitch::LongCount, true);
     settings::writeAudience(
         file,
         {.Left = 5, .Top = 6, .Width = 700, .Height = 300, .Screen = "DP-2", .FullScreen = true});
@@ -434,7 +434,7 @@ TEST(TocaletSettings, OnlyTheRoomKeysThatWereSetAppearAndStayWhenClearedAgain) {
     // The options' OK rewrites its own keys and leaves the others where they are.
     settings::writeOptions(file, settings::kNoAlarms, "chimes.wav");
     EXPECT_NE(file.serialize().find("Chk=0\r\nBells=1\r\n"), std::string::npos);
-    EXPECT_TRUE(settings::readLongCount(file));
+    EXPECT_TRUE(settings::readSwitch(file, settings::TSwitch::LongCount));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+tocalet_widget_test(test_StripModel)
 tocalet_widget_test(test_StripWindow)
 tocalet_widget_test(test_ProgressBar)
 tocalet_widget_test(test_QtTranslations)

@@ -195,10 +195,9 @@ void AudienceWindow::toggleFullScreen() {
 }
 
 void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
-    // A size of 0 stands for a file without the section. A file that cannot be read is
-    // reported, and the display opens all the same, as the strip does.
-    settings::TAudienceSettings stored{
-        .Left = 0, .Top = 0, .Width = 0, .Height = 0, .Screen = "", .FullScreen = false};
+    // A file that cannot be read is reported, and the display opens all the same, as the strip
+    // does: at its first place, as for a file without the section.
+    settings::TAudienceSettings stored;
     guarded([&] {
         stored = settings::readAudience(platform::openSettings(model_.settingsPath()), stored);
     });

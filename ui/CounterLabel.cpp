@@ -84,4 +84,13 @@ void TCounterLabel::changeEvent(QEvent* event) {
     if (!shown_.isEmpty()) fit();
 }
 
+void TCounterLabel::setTextColor(const std::optional<QColor>& color) {
+    if (color == textColor_) return;
+    textColor_ = color;
+    // Back to the window's palette, flash included, or only the text's colour of its own.
+    QPalette p;
+    if (color) p.setColor(QPalette::WindowText, *color);
+    setPalette(p);
+}
+
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QString>
 #include <optional>
@@ -24,6 +25,10 @@ public:
     // time over it).
     void setCaption(const QString& caption);
 
+    // The text in a colour of its own (the overtime's), or in the window's for none; the
+    // background, flash included, still comes from the window.
+    void setTextColor(const std::optional<QColor>& color);
+
     // While held, the counter measures nothing and keeps its size; released, it fits what it
     // shows. Measuring the first text loads the fonts, which a window can leave until it is on
     // its way to the screen.
@@ -40,6 +45,7 @@ private:
     QString shown_;  // the count the text, the name and the size are for
     QString alert_;
     QString caption_ = QStringLiteral("経過時間");
+    std::optional<QColor> textColor_;
     std::optional<bool> evenDigits_;  // the font draws every digit equally wide, once measured
     bool held_ = false;
     bool fitDue_ = false;  // a fit was asked for while held

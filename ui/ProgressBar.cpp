@@ -115,4 +115,17 @@ void TProgressBar::paintEvent(QPaintEvent*) {
     }
 }
 
+void TProgressBar::showProgress(int position, int maximum, const QColor& color) {
+    // The position goes in before a lower maximum and after a higher one: out of its range, Qt
+    // would reset the bar and repaint it at once.
+    if (maximum < this->maximum()) {
+        setValue(position);
+        setMaximum(maximum);
+    } else {
+        setMaximum(maximum);
+        setValue(position);
+    }
+    setBarColor(color);
+}
+
 }  // namespace ui

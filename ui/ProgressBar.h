@@ -15,6 +15,8 @@ public:
 
     // The bar-colour message: takes effect at once.
     void setBarColor(const QColor& color);
+    // The position and maximum in one step, never out of range on the way, and the colour.
+    void showProgress(int position, int maximum, const QColor& color);
     QColor barColor() const { return barColor_; }
 
     // Width in pixels of the filled part inside the edge, for the current value and size.

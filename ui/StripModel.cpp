@@ -94,9 +94,9 @@ void StripModel::loadAlarms() {
         a.Alarms = settings::readAlarms(ini, a.Alarms);
         a.SoundFile = settings::readSound(ini, a.SoundFile);
         for (int n = 0; n < core::kSlots; ++n) a.Bells[n] = settings::readBells(ini, n);
-        notify_ = settings::readNotify(ini);
-        remaining_ = settings::readRemaining(ini);
-        a.LongCount = settings::readLongCount(ini);
+        notify_ = settings::readSwitch(ini, settings::TSwitch::Notify);
+        remaining_ = settings::readSwitch(ini, settings::TSwitch::Remaining);
+        a.LongCount = settings::readSwitch(ini, settings::TSwitch::LongCount);
     }
     a.updateTexts();
     a.updateBar();

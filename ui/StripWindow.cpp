@@ -6,22 +6,22 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
-#include "core/MarkLayout.h"
 #include "platform/SettingsStorage.h"
-#include "settings/TocaletSettings.h"
 #include "ui/AudienceWindow.h"
 #include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/Help.h"
+#include "ui/KeyboardMenu.h"
 #include "ui/OptionsDialog.h"
+#include "ui/StripPlace.h"
+#include "ui/SwitchItems.h"
 
 namespace ui {
 
@@ -31,15 +31,6 @@ constexpr int kDesignLeft = 945;
 constexpr int kDesignTop = 116;
 // The frame the design's outer sizes and limits were made for: openbox's.
 constexpr QMargins kDesignFrame(1, 20, 1, 5);
-
-// A menu opened from the keyboard appears at the middle of the focused control, where Qt puts
-// it for the Menu key, or at the window's top-left corner when no control has the focus.
-QPoint keyboardMenuPosition(const QWidget& window) {
-    const QWidget* focus = window.focusWidget();
-    if (focus && focus != &window && focus->isVisible())
-        return focus->mapToGlobal(focus->rect().center());
-    return window.mapToGlobal(QPoint(0, 0));
-}
 
 // An alert is what a screen reader announces at once; it carries no text of its own, so the
 // widget's description holds the text first.
@@ -66,6 +57,7 @@ QString captionOf(StripModel::CountKind kind) {
 StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     : QWidget(parent), model_(model), services_(std::move(services)) {
     ui.setupUi(this);
+    marks_ = TMarkRow({ui.Label0, ui.Label1, ui.Label2, ui.Label3});
     // The layout file holds the design's outer size as the form's size.
     const QSize designOuter = size();
     setObjectName(QStringLiteral("Form1"));
@@ -97,9 +89,7 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     connectMenu(ui.About1, &StripWindow::onAboutTriggered);
     connectMenu(ui.Contents1, &StripWindow::onHelpContentsTriggered);
     connectMenu(ui.SearchforHelpOn1, &StripWindow::onHelpSearchTriggered);
-    connectMenu(ui.Notify1, &StripWindow::onNotifyTriggered);
-    connectMenu(ui.Remaining1, &StripWindow::onRemainingTriggered);
-    connectMenu(ui.LongCount1, &StripWindow::onLongCountTriggered);
+    switches_ = new TSwitchItems(model_, ui.Notify1, ui.Remaining1, ui.LongCount1, this);
     connectMenu(ui.Audience1, &StripWindow::toggleAudience);
     connect(ui.Exit1, &QAction::triggered, this, &QWidget::close);
     connectModel();
@@ -129,7 +119,6 @@ void StripWindow::connectModel() {
             [this](int slot, const QString& text) { onAlarmFired(slot, text); });
     connect(&model_, &StripModel::runningChanged, this, &StripWindow::onRunningChanged);
     connect(&model_, &StripModel::alarmsChanged, this, &StripWindow::onAlarmsChanged);
-    connect(&model_, &StripModel::optionsChanged, this, &StripWindow::onOptionsChanged);
     connect(&model_, &StripModel::backgroundChanged, this,
             [this] { look_->setBackground(model_.background()); });
     connect(&model_, &StripModel::optionsRequested, this,
@@ -144,57 +133,35 @@ void StripWindow::restoreSettings() {
     if (services_.regionalTimeSeparator)
         model_.setSeparator(core::counterSeparator(services_.regionalTimeSeparator()));
     model_.loadAlarms();
-    onOptionsChanged();
+    switches_->showModel();
 
     // Each value defaults to what the window has, so a missing key keeps what the earlier steps
     // set. No value read moves another, so they are applied together.
-    const QRect r = frame_->outer();
-    const settings::TWindowSettings stored = settings::readWindow(
-        platform::openSettings(model_.settingsPath()), {.Left = r.left(),
-                                                        .Top = r.top(),
-                                                        .Width = r.width(),
-                                                        .Height = r.height(),
-                                                        .Color = clBtnFace,
-                                                        .StayOnTop = ui.StayOnTop->isChecked(),
-                                                        .pumBsNone = ui.pumBsNone->isChecked()});
+    settings::TWindowSettings current =
+        currentPlace(*frame_, ui.StayOnTop->isChecked(), ui.pumBsNone->isChecked());
+    current.Color = clBtnFace;
+    const settings::TWindowSettings stored =
+        settings::readWindow(platform::openSettings(model_.settingsPath()), current);
     model_.setBackground(colorFromValue(stored.Color, QApplication::palette(this)));
     look_->setBackground(model_.background());
     ui.StayOnTop->setChecked(stored.StayOnTop);
     ui.pumBsNone->setChecked(stored.pumBsNone);
-    // The frame first, then the place and size that are to hold with it.
+    // The frame first, then the place and size that are to hold with it. The title bar, taken
+    // as the design's, and the buttons below it are what must show.
     applyWindowStyle();
-    // The size first: the window's own size is sane whatever the place stored.
-    frame_->setOuterSize(stored.Width, stored.Height);
-    if (const std::optional<QRect> onScreen = placeOnScreen(QPoint(stored.Left, stored.Top))) {
-        frame_->setOuterPosition(onScreen->left(), onScreen->top());
-        frame_->setOuterSize(onScreen->width(), stored.Height);
-    } else {
-        frame_->setOuterPosition(stored.Left, stored.Top);
-    }
+    restorePlace(
+        *frame_, stored,
+        kDesignFrame.top() + 1 +
+            std::max(ui.ButtonStart->geometry().bottom(), ui.ButtonReset->geometry().bottom()));
     onCountChanged();
     onBarChanged();
 }
 
-std::optional<QRect> StripWindow::placeOnScreen(QPoint storedPlace) const {
-    // The title bar, taken as the design's, and the buttons below it are what must show.
-    const int handle =
-        kDesignFrame.top() +
-        std::max(ui.ButtonStart->geometry().bottom(), ui.ButtonReset->geometry().bottom()) + 1;
-    QList<QRect> areas;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens) areas << screen->availableGeometry();
-    return platform::placeOnScreens(storedPlace, frame_->outer().size(), handle, areas);
-}
-
 void StripWindow::saveSettings() {
-    const QRect r = frame_->outer();
+    const settings::TWindowSettings place =
+        currentPlace(*frame_, ui.StayOnTop->isChecked(), ui.pumBsNone->isChecked());
     platform::changeSettings(model_.settingsPath(), [&](settings::TSettingsFile& ini) {
-        settings::writeWindow(ini, {.Left = r.left(),
-                                    .Top = r.top(),
-                                    .Width = r.width(),
-                                    .Height = r.height(),
-                                    .StayOnTop = ui.StayOnTop->isChecked(),
-                                    .pumBsNone = ui.pumBsNone->isChecked()});
+        settings::writeWindow(ini, place);
         if (audience_) audience_->store(ini);
     });
 }
@@ -215,53 +182,25 @@ void StripWindow::setVisible(bool visible) {
 
 void StripWindow::measureTexts() {
     textsMeasured_ = true;
-    for (QLabel* mark : {ui.Label0, ui.Label1, ui.Label2, ui.Label3}) mark->adjustSize();
+    marks_.measure();
     ui.laCounter->holdMeasuring(false);
     layoutMarks();
 }
 
 void StripWindow::layoutMarks() {
-    const core::TAlarmSchedule& a = model_.alarms();
-    const std::int32_t span = a.scheduleSpan();
-    QProgressBar* bar = ui.ProgressBar0;
-    bar->resize(core::barWidth(frame_->outer().width(), bar->x()), bar->height());
-    QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
-    for (int i = 0; i < core::kSlots; ++i) {
-        const std::int32_t t = core::alarmSeconds(a.Alarms[i]);
-        marks[i]->move(core::markLeft(bar->x(), bar->width(), marks[i]->width(), t, span),
-                       marks[i]->y());
-    }
+    marks_.layOut(model_.alarms(), *ui.ProgressBar0, frame_->outer().width());
 }
 
 void StripWindow::onAlarmsChanged() {
-    const core::TAlarmSchedule& a = model_.alarms();
-    QLabel* marks[] = {ui.Label0, ui.Label1, ui.Label2, ui.Label3};
-    for (int n = 0; n < core::kSlots; ++n) {
-        marks[n]->setText(QString::fromStdString(a.markText(n)));
-        marks[n]->setAccessibleName(
-            QStringLiteral("時間%1 %2").arg(n + 1).arg(marks[n]->text()).trimmed());
-        if (textsMeasured_) marks[n]->adjustSize();
-    }
+    marks_.setTexts(model_.alarms());
     layoutMarks();
     onBarChanged();
 }
 
-void StripWindow::onOptionsChanged() {
-    ui.Notify1->setChecked(model_.notify());
-    ui.Remaining1->setChecked(model_.remaining());
-    ui.LongCount1->setChecked(model_.longCount());
-}
-
 void StripWindow::onCountChanged() {
     const int overtime = model_.overtimeSlot();
-    if (overtime != overtimeSlot_) {
-        overtimeSlot_ = overtime;
-        // Only the text's colour is its own: the background, flash included, still comes from
-        // the window.
-        QPalette p;
-        if (overtime >= 0) p.setColor(QPalette::WindowText, overtimeColor(overtime));
-        ui.laCounter->setPalette(p);
-    }
+    ui.laCounter->setTextColor(overtime >= 0 ? std::optional(overtimeColor(overtime))
+                                             : std::nullopt);
     ui.laCounter->setCaption(captionOf(model_.kind()));
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
     if (!ui.laCounter->setCount(model_.text())) return;
@@ -271,18 +210,7 @@ void StripWindow::onCountChanged() {
 }
 
 void StripWindow::onBarChanged() {
-    const core::TBar& b = model_.bar();
-    TProgressBar* bar = ui.ProgressBar0;
-    // The position goes in before a lower maximum and after a higher one: out of its range, Qt
-    // would reset the bar and repaint it at once.
-    if (b.Maximum < bar->maximum()) {
-        bar->setValue(b.Position);
-        bar->setMaximum(b.Maximum);
-    } else {
-        bar->setMaximum(b.Maximum);
-        bar->setValue(b.Position);
-    }
-    bar->setBarColor(model_.barColor());
+    ui.ProgressBar0->showProgress(model_.bar().Position, model_.bar().Maximum, model_.barColor());
 }
 
 void StripWindow::onFlashChanged() {
@@ -335,29 +263,6 @@ void StripWindow::onSmallTitleBarTriggered() {
     applyWindowStyle();
 }
 
-void StripWindow::saveOption(QAction* item, void (*write)(settings::TSettingsFile&, bool),
-                             void (StripModel::*set)(bool)) {
-    // The key goes into the file only here, so a file whose user never set it keeps its bytes;
-    // the mark changes once the file holds it.
-    const bool on = !item->isChecked();
-    platform::changeSettings(model_.settingsPath(),
-                             [&](settings::TSettingsFile& ini) { write(ini, on); });
-    (model_.*set)(on);
-    item->setChecked(on);
-}
-
-void StripWindow::onNotifyTriggered() {
-    saveOption(ui.Notify1, settings::writeNotify, &StripModel::setNotify);
-}
-
-void StripWindow::onRemainingTriggered() {
-    saveOption(ui.Remaining1, settings::writeRemaining, &StripModel::setRemaining);
-}
-
-void StripWindow::onLongCountTriggered() {
-    saveOption(ui.LongCount1, settings::writeLongCount, &StripModel::setLongCount);
-}
-
 void StripWindow::toggleAudience() {
     if (audience_)
         audience_->close();
@@ -406,21 +311,7 @@ void StripWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void StripWindow::keyPressEvent(QKeyEvent* event) {
-    // X11 turns the Menu key into a context-menu event before this key press, which then goes to
-    // the open menu; elsewhere, and for Shift+F10 everywhere, the menu opens here.
-    if (event->key() == Qt::Key_Menu ||
-        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        ui.pum->popup(keyboardMenuPosition(*this));
-        return;
-    }
-    // The buttons are no default buttons, so Return and Enter at them would do nothing.
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (button && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        button->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!handleMenuKeys(*this, *ui.pum, *event)) QWidget::keyPressEvent(event);
 }
 
 void StripWindow::closeEvent(QCloseEvent* event) {

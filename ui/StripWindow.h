@@ -8,17 +8,15 @@
 #include "platform/OuterFrame.h"
 #include "platform/WindowStyle.h"
 #include "ui/FlashLook.h"
+#include "ui/MarkRow.h"
 #include "ui/Services.h"
 #include "ui/StripModel.h"
 #include "ui_StripWindow.h"
 
-namespace settings {
-class TSettingsFile;
-}
-
 namespace ui {
 
 class AudienceWindow;
+class TSwitchItems;
 
 // The strip: Reset and Start, the counter, the bar with its four marks, and the right-click
 // menu. It shows what the model holds and hands the buttons and the menu to it; the window
@@ -64,9 +62,6 @@ protected:
 private:
     void restoreSettings();
     void saveSettings();
-    // The outer place and width on the nearest screen for a stored place from which the window
-    // would not show; nothing for a place from which it shows.
-    std::optional<QRect> placeOnScreen(QPoint storedPlace) const;
     void applyWindowStyle();
     void layoutMarks();
     void measureTexts();
@@ -79,29 +74,22 @@ private:
     void onAlarmFired(int slot, const QString& text);
     void onRunningChanged(bool running);
     void onAlarmsChanged();
-    void onOptionsChanged();
 
     void onAboutTriggered();
     void onStayOnTopTriggered();
     void onSmallTitleBarTriggered();
     void onHelpContentsTriggered();
     void onHelpSearchTriggered();
-    // Flips a checkable menu item whose setting is saved at once, through write; the model
-    // takes it once the file holds it.
-    void saveOption(QAction* item, void (*write)(settings::TSettingsFile&, bool),
-                    void (StripModel::*set)(bool));
-    void onNotifyTriggered();
-    void onRemainingTriggered();
-    void onLongCountTriggered();
 
     StripModel& model_;
     TServices services_;
     platform::TOuterFrame* frame_;
     TFlashLook* look_;
+    TSwitchItems* switches_;
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
-    int overtimeSlot_ = -1;  // the slot whose colour the counter shows, -1 for the window's
     bool textsMeasured_ = false;
+    TMarkRow marks_;
     // Last: it stops watching the model as it goes.
     std::unique_ptr<AudienceWindow> audience_;
     std::unique_ptr<AudienceWindow> closedAudience_;
