@@ -11,8 +11,9 @@
 
 #include "support/RealProgram.h"
 
-// The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (the test command's own
-// dbus-daemon), called and heard from this process as any other client would.
+// The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (this test process's own
+// dbus-daemon, see support::ownDesktop), called and heard from this process as any other client
+// would.
 
 namespace {
 
