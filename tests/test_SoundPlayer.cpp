@@ -511,13 +511,15 @@ class FollowsTheServerComingAndGoingChild : public ::testing::Test {
         const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
 
         player.play("chimes.wav");
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }, 5000));
         ASSERT_TRUE(QFile::link(qEnvironmentVariable("TOCALET_SOUND_SERVER_SOCKET"), socket));
         player.play("chimes.wav");
+        // The chimes ring for most of their length from when the sound thread has them.
+        ASSERT_TRUE(waitUntil([&] { return played.size() == 2; }, 10000));
         QTest::qWait(1800);
         ASSERT_TRUE(QFile::remove(socket));
         player.play("chimes.wav");
-        QTest::qWait(100);
+        EXPECT_TRUE(waitUntil([&] { return played.size() == 3; }, 5000));
 
         EXPECT_EQ(played, (Played{"beep", besideExe("chimes.wav"), "beep"}));
     }
