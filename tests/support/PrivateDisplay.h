@@ -157,19 +157,35 @@ public:
     // False, with failure() telling why and the logs, when either does not come up.
     bool start(Manager manager = Manager::Openbox) {
         if (!dir_.isValid()) return fail(QStringLiteral("no temporary folder"));
-        // Two servers started at once may reach for the same number; the one that loses ends at
-        // its start and is started again.
-        std::optional<QByteArray> number;
-        for (int attempt = 0; attempt < 5 && !number; ++attempt) {
-            if (!xvfb_.start(QStringLiteral("Xvfb"),
-                             {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                             QProcessEnvironment::systemEnvironment(), log("xvfb.log")))
-                return fail(QStringLiteral("Xvfb could not be started (is it installed?)"));
-            number = xvfb_.announcement(20000);
-            if (number && number->isEmpty()) number.reset();
-            if (!number) xvfb_.stop();
+        // Servers started and stopped side by side race for display numbers: one may end at its
+        // start, or tell a number on which a server that is just ending still answers, so
+        // that the window manager cannot open it. Both are started again then.
+        for (int attempt = 1;; ++attempt) {
+            const QString why = tryStart(manager);
+            if (why.isEmpty()) return true;
+            if (attempt == 5) return fail(why);
+            std::fprintf(stderr, "display, try %d: %s; trying again\n", attempt, qPrintable(why));
+            wm_.stop();
+            xvfb_.stop();
         }
-        if (!number) return fail(QStringLiteral("no X server came up"));
+    }
+
+    QString name() const { return name_; }
+    pid_t windowManagerPid() const { return wm_.pid(); }
+    QString failure() const { return failure_; }
+
+    // Takes the X server away, as a display that is gone is.
+    void kill() { xvfb_.stop(); }
+
+private:
+    // Empty once both are up, or what did not come up.
+    QString tryStart(Manager manager) {
+        if (!xvfb_.start(QStringLiteral("Xvfb"),
+                         {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                         QProcessEnvironment::systemEnvironment(), log("xvfb.log")))
+            return QStringLiteral("Xvfb could not be started (is it installed?)");
+        const std::optional<QByteArray> number = xvfb_.announcement(20000);
+        if (!number || number->isEmpty()) return QStringLiteral("no X server came up");
         name_ = QStringLiteral(":") + QString::fromLatin1(*number);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -184,7 +200,7 @@ public:
             env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         }
         if (!wm_.start(program, args, env, log(program + ".log")))
-            return fail(program + QStringLiteral(" could not be started (is it installed?)"));
+            return program + QStringLiteral(" could not be started (is it installed?)");
         // A window mapped while the window manager starts may never be shown: it is there once
         // it names its check window on the root window.
         const bool up = waitFor(
@@ -196,18 +212,10 @@ public:
             },
             20000, 20);
         if (!up || !wm_.running())
-            return fail(QStringLiteral("no window manager (%1) came up on %2").arg(program, name_));
-        return true;
+            return QStringLiteral("no window manager (%1) came up on %2").arg(program, name_);
+        return {};
     }
 
-    QString name() const { return name_; }
-    pid_t windowManagerPid() const { return wm_.pid(); }
-    QString failure() const { return failure_; }
-
-    // Takes the X server away, as a display that is gone is.
-    void kill() { xvfb_.stop(); }
-
-private:
     QString log(const QString& name) const { return dir_.filePath(name); }
 
     bool fail(const QString& why) {
