@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build, once under the address and
-# undefined-behaviour sanitizers, plus a bounded fuzz run. Starts its own X servers (one with
-# openbox, a second with metacity), window managers, sound server and session bus, and stops
-# them again.
+# undefined-behaviour sanitizers, plus a bounded fuzz run and the install check. The tests start
+# the X servers, window managers, session buses and sound servers they need, each its own; this
+# script checks once that each comes up, and starts the X server the install check uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -19,37 +19,62 @@ cmake --build --preset asan -j "$jobs"
 
 work=$(mktemp -d)
 pids=()
+background=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${background[@]}" "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     if declare -F pulse_stop >/dev/null; then pulse_stop || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+# Each real-window, bus and sound test starts an X server, window manager, session bus and
+# sound server of its own, so that CTest runs them side by side; with these set they fail
+# rather than skip when one does not come up. Each service is started once here as well, so
+# that a missing one fails at once, with its log.
+export TOCALET_REQUIRE_X=1 TOCALET_REQUIRE_AUDIO=1 TOCALET_REQUIRE_DBUS=1
 source scripts/xserver.sh
-x_start "$work"
-# A second display whose window manager draws thicker title bars, for the frame tests.
-mkdir "$work/metacity"
-x_start_metacity "$work/metacity"
-export TOCALET_REQUIRE_X=1
-
-if [ -f scripts/pulse.sh ]; then
-    source scripts/pulse.sh
-    pulse_start
-    export TOCALET_REQUIRE_AUDIO=1
-fi
-
-# Every program the tests start, the install check's included, finds this bus and no other.
+source scripts/pulse.sh
 source scripts/bus.sh
-mkdir "$work/bus"
+mkdir "$work/metacity" "$work/bus"
+x_start_metacity "$work/metacity"
+pulse_start
+pulse_stop
 bus_start "$work/bus"
-export TOCALET_REQUIRE_DBUS=1
+for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+pids=()
+unset TOCALET_METACITY_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# The install check's program runs on this display.
+x_start "$work"
 
-# About a minute of fuzzing the settings document, bounded so that CI time stays known.
-if [ -x fuzz/run.sh ]; then fuzz/run.sh 60; fi
-scripts/install-check.sh
+# The fuzz run and the install check run beside the tests, each into a log of its own that is
+# shown when it has ended. About a minute of fuzzing the settings document, bounded so that CI
+# time stays known.
+run_beside() {
+    local name=$1
+    shift
+    "$@" >"$work/$name.log" 2>&1 &
+    background+=($!)
+    names+=("$name")
+}
+names=()
+if [ -x fuzz/run.sh ]; then run_beside fuzz fuzz/run.sh 60; fi
+run_beside install-check scripts/install-check.sh
 
-# The asan test preset turns the leak checker off: Qt and fontconfig keep caches for the
-# process's life. The checker runs in the reliability suite, where it is told what those are.
-ctest --preset asan -j "$jobs"
-ctest --preset dev -j "$jobs"
+# The tests mostly wait on their servers, windows and timers, so more run at once than there
+# are processors. The asan test preset turns the leak checker off: Qt and fontconfig keep caches
+# for the process's life. The checker runs in the reliability suite, where it is told what those
+# are.
+status=0
+ctest --preset asan -j $((jobs * 4)) || status=1
+ctest --preset dev -j $((jobs * 4)) || status=1
+for i in "${!background[@]}"; do
+    if wait "${background[$i]}"; then
+        echo "== ${names[$i]}: passed"
+    else
+        status=1
+        cat "$work/${names[$i]}.log" >&2
+        echo "== ${names[$i]}: FAILED (its output above)" >&2
+    fi
+done
+background=()
+exit "$status"

@@ -8,16 +8,16 @@ add_executable(test_ReachableFiles test_ReachableFiles.cpp)
 target_link_libraries(test_ReachableFiles PRIVATE platform GTest::gtest_main)
 gtest_discover_tests(test_ReachableFiles)
 
-# Real sound through a test server: source scripts/pulse.sh and run pulse_start first, or the
-# recording tests skip (they fail instead with TOCALET_REQUIRE_AUDIO=1). They share the one
-# sink, so they never run in parallel. Their child tests exist only in the processes they start.
+# Real sound through a test server: each recording test starts a PulseAudio of its own
+# (tests/support/SoundServer.h), or skips without one (fails instead with
+# TOCALET_REQUIRE_AUDIO=1). Their child tests exist only in the processes they start.
 add_executable(test_SoundPlayer test_SoundPlayer.cpp)
 target_include_directories(test_SoundPlayer PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_SoundPlayer PRIVATE platform qt_test_main)
 add_dependencies(test_SoundPlayer sounds)
 gtest_discover_tests(test_SoundPlayer
     DISCOVERY_TIMEOUT 30
-    PROPERTIES RESOURCE_LOCK tocalet_sound_sink TIMEOUT 120)
+    PROPERTIES TIMEOUT 300)
 
 # The program's bell counts heard on the test sound server, and as X bells without one.
 tocalet_window_test(test_BellsReal TIMEOUT 120)

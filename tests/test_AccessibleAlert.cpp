@@ -9,11 +9,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fakes/StripFixture.h"
+#include "support/PrivateDisplay.h"
 
 extern char** environ;
 
@@ -149,9 +151,19 @@ TEST_F(AccessibleAlert, EachFiringRaisesOneAlertOnTheBarWithTheAlarmText) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests needs no bus, nor a display.
+    // Listing the tests needs no bus, nor a display. The display is the test's own, as the
+    // accessibility bus names itself on its root window; it goes before the bus, whose end
+    // waits for every child.
     AccessibilityBus bus;
-    g_busRunning = !::testing::GTEST_FLAG(list_tests) && bus.start();
+    support::PrivateDisplay display;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        if (display.start()) {
+            qputenv("DISPLAY", display.name().toLocal8Bit());
+            g_busRunning = bus.start();
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(display.failure()));
+        }
+    }
     qputenv("QT_QPA_PLATFORM", g_busRunning ? "xcb" : "offscreen");
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);

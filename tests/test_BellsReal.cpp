@@ -1,4 +1,4 @@
-// The real program ringing each slot's bell count: heard on the test command's sound server (a
+// The real program ringing each slot's bell count: heard on a sound server of the test's own (a
 // null sink, recorded from its monitor), and as X bells where no sound server answers.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "support/RealProgram.h"
 #include "support/Recording.h"
+#include "support/SoundServer.h"
 #include "support/Watches.h"
 
 namespace {
@@ -44,11 +45,11 @@ protected:
     }
 
     bool needsSink() {
-        sink_ = qEnvironmentVariable("TOCALET_PULSE_SINK");
+        sink_ = support::ownSoundSink();
         if (!sink_.isEmpty()) return true;
         if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1")
-            ADD_FAILURE() << "TOCALET_REQUIRE_AUDIO=1 but TOCALET_PULSE_SINK is unset: "
-                             "source scripts/pulse.sh and run pulse_start first";
+            ADD_FAILURE() << "no test sound server: "
+                          << support::soundServerFailure().toStdString();
         return false;
     }
 
@@ -82,7 +83,7 @@ protected:
 };
 
 TEST_F(BellsReal, TwoAndThreeBellSlotsAreHeardAsTwoAndThreeWholeBellsInTurn) {
-    if (!needsSink()) GTEST_SKIP() << "no test sound server (TOCALET_PULSE_SINK unset)";
+    if (!needsSink()) GTEST_SKIP() << "no test sound server (pulseaudio)";
     StreamWatch watch;
     ASSERT_TRUE(watch.start());
     support::SinkRecording recording(sink_, recordingFile());
@@ -116,7 +117,7 @@ TEST_F(BellsReal, TwoAndThreeBellSlotsAreHeardAsTwoAndThreeWholeBellsInTurn) {
 }
 
 TEST_F(BellsReal, ANewerAlarmCutsTheBellsStillToCome) {
-    if (!needsSink()) GTEST_SKIP() << "no test sound server (TOCALET_PULSE_SINK unset)";
+    if (!needsSink()) GTEST_SKIP() << "no test sound server (pulseaudio)";
     StreamWatch watch;
     ASSERT_TRUE(watch.start());
     support::SinkRecording recording(sink_, recordingFile());

@@ -1,7 +1,7 @@
 // The sound server dying and coming back while the real program counts and rings: a sound
-// server of the test's own (not the shared one of the test command) is killed and started again
-// between alarms. Plays are seen as new streams on the server, beeps as bells on the X server.
-// And the X server going away while a sound plays.
+// server of the test's own is killed and started again between alarms. Plays are seen as new
+// streams on the server, beeps as bells on the X server. And the X server going away while a
+// sound plays.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/PrivateDisplay.h"
 #include "support/RealProgram.h"
 #include "support/Watches.h"
 
@@ -96,68 +97,7 @@ private:
 };
 
 // An X server of the test's own, with openbox, that the test can take away.
-class PrivateDisplay {
-public:
-    ~PrivateDisplay() {
-        kill();
-        wm_.kill();
-        wm_.waitForFinished(1000);
-    }
-
-    bool start() {
-        // Xvfb picks a free display and tells its number on descriptor 3. One that ends at its
-        // start (it did once, on a busy machine) is started again, and what it said is shown.
-        std::optional<QByteArray> number;
-        xvfb_.setProcessChannelMode(QProcess::MergedChannels);
-        for (int attempt = 0; attempt < 5 && !number; ++attempt) {
-            const QString file = dir_.filePath(QStringLiteral("display%1").arg(attempt));
-            xvfb_.start(
-                QStringLiteral("sh"),
-                {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>\"$0\"",
-                 file});
-            if (!xvfb_.waitForStarted(5000)) return false;
-            number = RealProgram::waitFor(
-                [&]() -> std::optional<QByteArray> {
-                    const auto text = support::readFile(file);
-                    if (text && text->endsWith('\n')) return text->trimmed();
-                    if (xvfb_.state() == QProcess::NotRunning) return QByteArray();
-                    return std::nullopt;
-                },
-                10000);
-            if (number && number->isEmpty()) {
-                std::printf("Xvfb ended at its start: %s\n", xvfb_.readAll().constData());
-                number.reset();
-            }
-        }
-        if (!number) return false;
-        name_ = QStringLiteral(":") + QString::fromLatin1(*number);
-        wm_.setProcessEnvironment(support::environmentWith({"DISPLAY=" + name_}));
-        wm_.setStandardOutputFile(QProcess::nullDevice());
-        wm_.setStandardErrorFile(QProcess::nullDevice());
-        wm_.start(QStringLiteral("openbox"), {});
-        if (!wm_.waitForStarted(5000)) return false;
-        return RealProgram::waitFor(
-            [&] {
-                return RealProgram::run(QStringLiteral("xprop"),
-                                        {"-display", name_, "-root", "_NET_SUPPORTING_WM_CHECK"})
-                    .contains(QStringLiteral("window id #"));
-            },
-            10000);
-    }
-
-    QString name() const { return name_; }
-
-    void kill() {
-        xvfb_.terminate();
-        xvfb_.waitForFinished(3000);
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess xvfb_;
-    QProcess wm_;
-    QString name_;
-};
+using support::PrivateDisplay;
 
 // The real program, counting, with a sound server of the test's own and a watch on the bell.
 class ProgramWithServer : public ::testing::Test {

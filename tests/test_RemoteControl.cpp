@@ -15,9 +15,10 @@
 #include "Tocalet1Proxy.h"
 #include "support/RealProgram.h"
 
-// The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (the test command's own
-// dbus-daemon), called and heard from this process as any other client would: through the proxy
-// generated from the interface file the program's adaptor is generated from.
+// The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (this test process's own
+// dbus-daemon, see support::ownDesktop), called and heard from this process as any other client
+// would: through the proxy generated from the interface file the program's adaptor is generated
+// from.
 
 namespace {
 

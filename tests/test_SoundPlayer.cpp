@@ -23,6 +23,7 @@
 #include "platform/SoundPlayer.h"
 #include "support/ChildTest.h"
 #include "support/Recording.h"
+#include "support/SoundServer.h"
 
 namespace {
 
@@ -80,12 +81,11 @@ constexpr double kQuiet = 0.002;
 class SoundPlayerRecording : public ::testing::Test {
 protected:
     void SetUp() override {
-        sink_ = qEnvironmentVariable("TOCALET_PULSE_SINK");
+        sink_ = support::ownSoundSink();
         if (sink_.isEmpty()) {
             if (qEnvironmentVariable("TOCALET_REQUIRE_AUDIO") == "1")
-                FAIL() << "TOCALET_REQUIRE_AUDIO=1 but TOCALET_PULSE_SINK is unset: "
-                          "source scripts/pulse.sh and run pulse_start first";
-            GTEST_SKIP() << "no test sound server (TOCALET_PULSE_SINK unset)";
+                FAIL() << "no test sound server: " << support::soundServerFailure().toStdString();
+            GTEST_SKIP() << "no test sound server: " << support::soundServerFailure().toStdString();
         }
         ASSERT_TRUE(dir_.isValid());
         player_.onPlay = [this](const std::string& file) { played_.push_back(file); };
@@ -511,13 +511,15 @@ class FollowsTheServerComingAndGoingChild : public ::testing::Test {
         const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native";
 
         player.play("chimes.wav");
-        QTest::qWait(100);
+        ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }, 5000));
         ASSERT_TRUE(QFile::link(qEnvironmentVariable("TOCALET_SOUND_SERVER_SOCKET"), socket));
         player.play("chimes.wav");
+        // The chimes ring for most of their length from when the sound thread has them.
+        ASSERT_TRUE(waitUntil([&] { return played.size() == 2; }, 10000));
         QTest::qWait(1800);
         ASSERT_TRUE(QFile::remove(socket));
         player.play("chimes.wav");
-        QTest::qWait(100);
+        EXPECT_TRUE(waitUntil([&] { return played.size() == 3; }, 5000));
 
         EXPECT_EQ(played, (Played{"beep", besideExe("chimes.wav"), "beep"}));
     }

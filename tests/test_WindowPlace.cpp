@@ -110,7 +110,7 @@ QStringList lostStartsUnderLoad() {
     return lost;
 }
 
-TEST(RealWindowPlace, WithTheSmallTitleBarStoredEveryStartUnderLoadKeepsThePlace) {
+TEST(RealWindowPlaceUnderLoad, WithTheSmallTitleBarStoredEveryStartKeepsThePlace) {
     REQUIRE_DISPLAY();
     const QStringList lost = lostStartsUnderLoad();
     EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
@@ -118,7 +118,7 @@ TEST(RealWindowPlace, WithTheSmallTitleBarStoredEveryStartUnderLoadKeepsThePlace
 
 // A window manager slower still than the program: it frames the window, and reads how the window
 // is to be placed, after the program has asked for its place.
-TEST(RealWindowPlace, WithTheWindowManagerStarvedEveryStartKeepsThePlace) {
+TEST(RealWindowPlaceUnderLoad, WithTheWindowManagerStarvedEveryStartKeepsThePlace) {
     REQUIRE_DISPLAY();
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the window manager its priority back";
     const std::optional<pid_t> wm = openboxPid();

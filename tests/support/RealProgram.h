@@ -13,18 +13,21 @@
 #include <optional>
 #include <utility>
 
+#include "support/PrivateDisplay.h"
 #include "support/SettingsFiles.h"
 #include "support/Tools.h"
 
 // A copy of the built program, in a folder of its own that every user may enter, on the X
-// server of $DISPLAY: its settings file and anything beside it belong to the test. It is
-// started through a shell line, which can put it under another user, a mount namespace or a
-// preloaded library, and which records the program's id and exit code. The windows are found
-// and driven from outside with xdotool, xprop and wmctrl, as the window manager sees them.
+// server of $DISPLAY (the test process's own, see support::ownDesktop): its settings file and
+// anything beside it belong to the test. It is started through a shell line, which can put it under
+// another user, a mount namespace or a preloaded library, and which records the program's id and
+// exit code. The windows are found and driven from outside with xdotool, xprop and wmctrl, as the
+// window manager sees them.
 class RealProgram {
 public:
-    // Skips the test without a display, unless the test command demands one.
-    static bool displayAvailable() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+    // Starts the test process's own display and session bus at the first call. Skips the test
+    // when they do not come up, unless the test command demands them.
+    static bool displayAvailable() { return support::ownDesktop() != nullptr; }
     static bool displayRequired() { return qEnvironmentVariable("TOCALET_REQUIRE_X") == "1"; }
 
     static QString builtProgram() {
@@ -299,7 +302,7 @@ private:
 };
 
 // The program and the tools run on the X server of this process's DISPLAY: for a scope, point it
-// at another one, such as the second display with metacity that the test command starts.
+// at another one, such as the process's second display, with metacity.
 class ScopedDisplay {
 public:
     explicit ScopedDisplay(const QString& display) : before_(qgetenv("DISPLAY")) {
@@ -310,24 +313,28 @@ public:
     ScopedDisplay& operator=(const ScopedDisplay&) = delete;
 
     // The display whose window manager (metacity) draws title bars thicker than openbox's.
-    static QString metacity() { return qEnvironmentVariable("TOCALET_METACITY_DISPLAY"); }
+    static QString metacity() { return support::ownMetacityDisplay(); }
 
 private:
     QByteArray before_;
 };
 
-#define REQUIRE_METACITY_DISPLAY()                                                        \
-    do {                                                                                  \
-        if (ScopedDisplay::metacity().isEmpty()) {                                        \
-            if (RealProgram::displayRequired()) FAIL() << "no TOCALET_METACITY_DISPLAY";  \
-            GTEST_SKIP() << "needs an X server with metacity (TOCALET_METACITY_DISPLAY)"; \
-        }                                                                                 \
+#define REQUIRE_METACITY_DISPLAY()                                   \
+    do {                                                             \
+        if (ScopedDisplay::metacity().isEmpty()) {                   \
+            if (RealProgram::displayRequired())                      \
+                FAIL() << "no X server with metacity: "              \
+                       << support::desktopFailure().toStdString();   \
+            GTEST_SKIP() << "needs Xvfb and metacity: "              \
+                         << support::desktopFailure().toStdString(); \
+        }                                                            \
     } while (0)
 
-#define REQUIRE_DISPLAY()                                                        \
-    do {                                                                         \
-        if (!RealProgram::displayAvailable()) {                                  \
-            if (RealProgram::displayRequired()) FAIL() << "no X display";        \
-            GTEST_SKIP() << "needs an X server with a window manager (DISPLAY)"; \
-        }                                                                        \
+#define REQUIRE_DISPLAY()                                                                          \
+    do {                                                                                           \
+        if (!RealProgram::displayAvailable()) {                                                    \
+            if (RealProgram::displayRequired())                                                    \
+                FAIL() << "no X display: " << support::desktopFailure().toStdString();             \
+            GTEST_SKIP() << "needs Xvfb and openbox: " << support::desktopFailure().toStdString(); \
+        }                                                                                          \
     } while (0)

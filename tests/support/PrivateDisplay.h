@@ -1,0 +1,316 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/Tools.h"
+
+namespace support {
+
+// A server that a test process starts for itself (an X server, a window manager, a bus, a sound
+// server). The kernel ends it when the test process goes, however that ends (a crash, CTest's
+// timeout), so that none outlives its test. It is started without Qt, so that it can be stopped
+// after the QApplication has gone, from a static's destructor.
+class ServiceProcess {
+public:
+    ServiceProcess() = default;
+    ~ServiceProcess() { stop(); }
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    // Starts the program in env with its output in logFile. Descriptor 3 in it is a pipe whose
+    // first line announcement() gives: how Xvfb tells its display, dbus-daemon its address.
+    bool start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+               const QString& logFile) {
+        stop();
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty()) return false;
+        std::vector<std::string> argStrings{path.toStdString()};
+        for (const QString& a : args) argStrings.push_back(a.toStdString());
+        std::vector<std::string> envStrings;
+        for (const QString& e : env.toStringList()) envStrings.push_back(e.toStdString());
+        std::vector<char*> argv, envp;
+        for (std::string& s : argStrings) argv.push_back(s.data());
+        for (std::string& s : envStrings) envp.push_back(s.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        const int quiet = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int log = ::open(QFile::encodeName(logFile).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int announce[2] = {-1, -1};
+        if (quiet < 0 || log < 0 || ::pipe2(announce, O_CLOEXEC) != 0) {
+            for (int fd : {quiet, log, announce[0], announce[1]})
+                if (fd >= 0) ::close(fd);
+            return false;
+        }
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls until exec: the test process has threads.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(127);
+            ::dup2(quiet, 0);
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+            if (announce[1] == 3)
+                ::fcntl(3, F_SETFD, 0);
+            else
+                ::dup2(announce[1], 3);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        for (int fd : {quiet, log, announce[1]}) ::close(fd);
+        if (pid < 0) {
+            ::close(announce[0]);
+            return false;
+        }
+        pid_ = pid;
+        announce_ = announce[0];
+        return true;
+    }
+
+    // The first line written to descriptor 3, or nullopt when the program ends or the time
+    // passes first.
+    std::optional<QByteArray> announcement(int timeoutMs) {
+        const QDeadlineTimer deadline(timeoutMs);
+        QByteArray line;
+        while (announce_ >= 0) {
+            pollfd p{announce_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(deadline.remainingTime()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return std::nullopt;
+            char c;
+            const ssize_t n = ::read(announce_, &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::nullopt;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return std::nullopt;
+    }
+
+    pid_t pid() const { return pid_; }
+
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == 0) return true;
+        // Ended, or reaped by someone else (a test that is a subreaper reaps all it can).
+        pid_ = -1;
+        return false;
+    }
+
+    void stop(int signal = SIGTERM) {
+        if (announce_ >= 0) ::close(announce_);
+        announce_ = -1;
+        if (!running()) return;
+        ::kill(pid_, signal);
+        for (int waited = 0; waited < 3000 && running(); waited += 10) ::usleep(10'000);
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int announce_ = -1;
+};
+
+// An X server of the caller's own (Xvfb picks a free display number and tells it) with a window
+// manager on it. Tests that each have one can run side by side: no window, bell or root-window
+// property of one is seen by another.
+class PrivateDisplay {
+public:
+    enum class Manager { Openbox, Metacity };
+
+    PrivateDisplay() = default;
+    ~PrivateDisplay() {
+        wm_.stop();
+        xvfb_.stop();
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // False, with failure() telling why and the logs, when either does not come up.
+    bool start(Manager manager = Manager::Openbox) {
+        if (!dir_.isValid()) return fail(QStringLiteral("no temporary folder"));
+        // Servers started and stopped side by side race for display numbers: one may end at its
+        // start, or tell a number on which a server that is just ending still answers, so
+        // that the window manager cannot open it. Both are started again then.
+        for (int attempt = 1;; ++attempt) {
+            const QString why = tryStart(manager);
+            if (why.isEmpty()) return true;
+            if (attempt == 5) return fail(why);
+            std::fprintf(stderr, "display, try %d: %s; trying again\n", attempt, qPrintable(why));
+            wm_.stop();
+            xvfb_.stop();
+        }
+    }
+
+    QString name() const { return name_; }
+    pid_t windowManagerPid() const { return wm_.pid(); }
+    QString failure() const { return failure_; }
+
+    // Takes the X server away, as a display that is gone is.
+    void kill() { xvfb_.stop(); }
+
+private:
+    // Empty once both are up, or what did not come up.
+    QString tryStart(Manager manager) {
+        if (!xvfb_.start(QStringLiteral("Xvfb"),
+                         {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                         QProcessEnvironment::systemEnvironment(), log("xvfb.log")))
+            return QStringLiteral("Xvfb could not be started (is it installed?)");
+        const std::optional<QByteArray> number = xvfb_.announcement(20000);
+        if (!number || number->isEmpty()) return QStringLiteral("no X server came up");
+        name_ = QStringLiteral(":") + QString::fromLatin1(*number);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        QString program = QStringLiteral("openbox");
+        QStringList args;
+        if (manager == Manager::Metacity) {
+            program = QStringLiteral("metacity");
+            // No session manager to register with, no compositing on a virtual framebuffer, and
+            // its settings from their defaults rather than from a settings daemon.
+            args = {"--sm-disable", "--no-composite"};
+            env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        }
+        if (!wm_.start(program, args, env, log(program + ".log")))
+            return program + QStringLiteral(" could not be started (is it installed?)");
+        // A window mapped while the window manager starts may never be shown: it is there once
+        // it names its check window on the root window.
+        const bool up = waitFor(
+            [&] {
+                return !wm_.running() ||
+                       runTool(QStringLiteral("xprop"),
+                               {"-display", name_, "-root", "_NET_SUPPORTING_WM_CHECK"})
+                           .contains(QStringLiteral("window id #"));
+            },
+            20000, 20);
+        if (!up || !wm_.running())
+            return QStringLiteral("no window manager (%1) came up on %2").arg(program, name_);
+        return {};
+    }
+
+    QString log(const QString& name) const { return dir_.filePath(name); }
+
+    bool fail(const QString& why) {
+        failure_ = why;
+        for (const QString& name : QDir(dir_.path()).entryList({"*.log"}, QDir::Files)) {
+            QFile f(log(name));
+            if (f.open(QIODevice::ReadOnly))
+                failure_ +=
+                    QStringLiteral("\n%1:\n%2").arg(name, QString::fromLocal8Bit(f.readAll()));
+        }
+        wm_.stop();
+        xvfb_.stop();
+        return false;
+    }
+
+    QTemporaryDir dir_;
+    ServiceProcess xvfb_;
+    ServiceProcess wm_;
+    QString name_;
+    QString failure_;
+};
+
+// A D-Bus session bus of the caller's own; the daemon tells its address on descriptor 3.
+class PrivateBus {
+public:
+    bool start() {
+        if (!dir_.isValid()) return false;
+        if (!daemon_.start(QStringLiteral("dbus-daemon"),
+                           {"--session", "--nofork", "--nopidfile", "--print-address=3"},
+                           QProcessEnvironment::systemEnvironment(), dir_.filePath("dbus.log")))
+            return false;
+        address_ = QString::fromUtf8(daemon_.announcement(20000).value_or(QByteArray()));
+        return !address_.isEmpty();
+    }
+    QString address() const { return address_; }
+
+private:
+    QTemporaryDir dir_;
+    ServiceProcess daemon_;
+    QString address_;
+};
+
+// This test process's own desktop: an X server with openbox and a session bus, started at the
+// first call and named by DISPLAY and DBUS_SESSION_BUS_ADDRESS from then on, for the tools and
+// programs the process starts. CTest runs each test in a process of its own, so tests run side
+// by side without seeing each other's windows or bus names (every copy of the program claims
+// the same one). Null when the display did not come up; desktopFailure() tells why.
+struct Desktop {
+    PrivateBus bus;
+    PrivateDisplay display;
+    PrivateDisplay metacity;
+    bool up = false;
+    bool metacityTried = false;
+    bool metacityUp = false;
+    QString failure;
+};
+
+inline Desktop& desktopState() {
+    static Desktop desktop;
+    return desktop;
+}
+
+inline const Desktop* ownDesktop() {
+    Desktop& d = desktopState();
+    static const bool started = [&] {
+        // Without a bus of its own the process must not reach the shared one either.
+        QString address = QStringLiteral("unix:path=/nonexistent/tocalet-no-bus");
+        if (d.bus.start())
+            address = d.bus.address();
+        else
+            std::fprintf(stderr, "no private session bus came up (dbus-daemon)\n");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+        d.up = d.display.start();
+        if (d.up)
+            qputenv("DISPLAY", d.display.name().toLocal8Bit());
+        else
+            d.failure = d.display.failure();
+        return d.up;
+    }();
+    return started ? &d : nullptr;
+}
+
+inline QString desktopFailure() { return desktopState().failure; }
+
+// A second display of the process's own, whose window manager (metacity) draws title bars
+// thicker than openbox's; empty when it did not come up.
+inline QString ownMetacityDisplay() {
+    Desktop& d = desktopState();
+    if (!ownDesktop()) return {};
+    if (!d.metacityTried) {
+        d.metacityTried = true;
+        d.metacityUp = d.metacity.start(PrivateDisplay::Manager::Metacity);
+        if (!d.metacityUp) d.failure = d.metacity.failure();
+    }
+    return d.metacityUp ? d.metacity.name() : QString();
+}
+
+}  // namespace support
