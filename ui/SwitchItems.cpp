@@ -33,14 +33,17 @@ void TSwitchItems::connectItem(QAction* item, settings::TSwitch which,
         // Qt has flipped the mark already; it changes only once the file holds the switch.
         const bool on = item->isChecked();
         item->setChecked(!on);
-        guarded([&] {
-            platform::changeSettings(model_.settingsPath(), [&](settings::TSettingsFile& ini) {
-                settings::writeSwitch(ini, which, on);
-            });
-            (model_.*set)(on);
-            item->setChecked(on);
-        });
+        guarded([this, item, which, set, on] { save(item, which, set, on); });
     });
+}
+
+void TSwitchItems::save(QAction* item, settings::TSwitch which, void (StripModel::*set)(bool),
+                        bool on) {
+    platform::changeSettings(model_.settingsPath(), [which, on](settings::TSettingsFile& ini) {
+        settings::writeSwitch(ini, which, on);
+    });
+    (model_.*set)(on);
+    item->setChecked(on);
 }
 
 }  // namespace ui

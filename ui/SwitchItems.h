@@ -24,6 +24,7 @@ public:
 
 private:
     void connectItem(QAction* item, settings::TSwitch which, void (StripModel::*set)(bool));
+    void save(QAction* item, settings::TSwitch which, void (StripModel::*set)(bool), bool on);
 
     StripModel& model_;
     QAction* notify_;
