@@ -131,7 +131,7 @@ TEST_F(Audience, TheCountKeepsItsPlaceFromOneSecondToTheNext) {
     for (const int left : lefts) EXPECT_EQ(left, lefts.front()) << "the count moved sideways";
 }
 
-TEST_F(Audience, OvertimeShowsInTheAlarmsColourAsOnTheStrip) {
+TEST_F(Audience, OvertimeShowsInRedAsOnTheStripWhateverTheAlarmsColour) {
     writeSettings("[Alarm0]\r\nMin=0\r\nSec=2\r\nChk=0\r\n\r\n[Config]\r\nRemaining=1\r\n");
     auto& f = create();
     ui::AudienceWindow& w = open(f);
@@ -142,9 +142,13 @@ TEST_F(Audience, OvertimeShowsInTheAlarmsColourAsOnTheStrip) {
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
     ASSERT_EQ(model->text(), QStringLiteral("+00:01"));
     EXPECT_EQ(w.text(), QStringLiteral("+00:01"));
-    const QColor olive(128, 128, 0);
-    EXPECT_EQ(w.textColor(), olive);
-    EXPECT_GT(painted(w, olive).digitPixels, 1000);
+    // Slot 0 is olive; the overtime is red, as the strip's counter shows it.
+    const QColor red = f.ui.laCounter->palette().color(QPalette::WindowText);
+    EXPECT_EQ(red.green(), 0);
+    EXPECT_EQ(red.blue(), 0);
+    EXPECT_GT(red.red(), 100);
+    EXPECT_EQ(w.textColor(), red);
+    EXPECT_GT(painted(w, red).digitPixels, 1000);
     // Back to the count-up, back to the window's text colour.
     f.ui.Remaining1->trigger();
     EXPECT_EQ(w.text(), QStringLiteral("00:03"));

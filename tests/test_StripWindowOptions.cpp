@@ -179,7 +179,7 @@ TEST_F(NotifySetting, TheMenuItemWritesItAtOnceAndTheFileIsReadAtStartAndAtOk) {
 // fires: the same ticks are run with the option off and on.
 using RemainingTime = Options;
 
-TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCountUpDoes) {
+TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInRedFiringAsTheCountUpDoes) {
     const QByteArray seed(
         "[Alarm0]\r\nMin=0\r\nSec=5\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=0\r\nSec=10\r\nChk=1\r\n\r\n");
     struct Seen {
@@ -225,8 +225,8 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
               (QStringList{"00:00 - Tocalet", "+00:01 - Tocalet", "+00:02 - Tocalet"}));
     EXPECT_EQ(left.titles.back(), QStringLiteral("+00:05 - Tocalet"));
     // Before the last alarm the counter has the window's colour, flash included, as without
-    // the option; from the first second over it, slot 1's lime, as dark as it must be to read
-    // on the window: pure lime on light grey is 1.4:1.
+    // the option; from the first second over it, red whatever slot 1's lime, as dark as it must
+    // be to read on the window.
     const QColor window = QPalette().color(QPalette::Window);
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
@@ -235,9 +235,9 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInItsColourFiringAsTheCoun
             continue;
         }
         const QColor c = left.colours[i];
-        EXPECT_EQ(c.red(), 0);
+        EXPECT_EQ(c.green(), 0);
         EXPECT_EQ(c.blue(), 0);
-        EXPECT_GT(c.green(), 100);
+        EXPECT_GT(c.red(), 100);
         EXPECT_GE(core::contrastRatio(ui::bgrValue(c), ui::bgrValue(window)), 3.0);
     }
     EXPECT_EQ(up.names[0], QStringLiteral("経過時間 00:01"));

@@ -72,11 +72,15 @@ void AudienceWindow::follow() {
     const bool inverted = model_.inverted();
     const QString& text = model_.text();
     QColor textColor = inverted ? model_.background() : normalText;
-    if (model_.overtimeSlot() >= 0) textColor = overtimeColor(model_.overtimeSlot());
+    if (model_.kind() == StripModel::CountKind::Overtime)
+        textColor = overtimeColor(model_.background());
+    const QString kind = kindWord(model_.kind());
     const QColor background = inverted ? normalText : model_.background();
     const QColor band = model_.barColor();
-    if (text == text_ && textColor == textColor_ && background == background_ && band == band_)
+    if (text == text_ && textColor == textColor_ && background == background_ && band == band_ &&
+        kind == kind_)
         return;
+    kind_ = kind;
     text_ = text;
     textColor_ = textColor;
     background_ = background;
@@ -163,6 +167,17 @@ void AudienceWindow::paintEvent(QPaintEvent*) {
                                   Qt::RoundCap, Qt::RoundJoin));
     }
     p.fillPath(digits, textColor_);
+    if (!kind_.isEmpty()) {
+        // In the margin above the digits, at its left, so that the digits keep their size and
+        // place whatever the kind of count.
+        const QRect area = digitsArea();
+        const QRect margin(area.left(), 0, area.width(), area.top());
+        QFont small = designFont(std::max(1, margin.height() * 3 / 4));
+        small.setBold(true);
+        p.setFont(small);
+        p.setPen(textColor_);
+        p.drawText(margin, Qt::AlignLeft | Qt::AlignVCenter, kind_);
+    }
 }
 
 void AudienceWindow::resizeEvent(QResizeEvent* event) {

@@ -68,6 +68,7 @@ private:
     QColor textColor_;
     QColor background_;
     QColor band_;
+    QString kind_;  // the word for the kind of count, empty for the plain count
     QChar widestDigit_;
     QString fittedShape_;  // the shape and the size that font_ was fitted to
     QSize fittedSize_;

@@ -1,8 +1,5 @@
 #include "ui/Colors.h"
 
-#include <QGuiApplication>
-
-#include "core/Alarms.h"
 #include "core/Contrast.h"
 
 namespace ui {
@@ -89,9 +86,9 @@ QColor colorFromValue(std::int32_t value, const QPalette& palette) {
     return bgrColor(v);
 }
 
-QColor overtimeColor(int slot) {
-    const core::Color back = bgrValue(QGuiApplication::palette().color(QPalette::Window));
-    return bgrColor(core::legibleOn(core::kSlotColors.at(slot), back, 3.0));
+QColor overtimeColor(const QColor& background) {
+    constexpr core::Color kRed = 0x0000FF;
+    return bgrColor(core::legibleOn(kRed, bgrValue(background), 3.0));
 }
 
 }  // namespace ui

@@ -16,9 +16,9 @@ std::uint32_t bgrValue(const QColor& color);
 // index, mapped to the nearest role of the given palette.
 QColor colorFromValue(std::int32_t value, const QPalette& palette);
 
-// The counter's colour while it shows the time past a slot: the slot's colour made just dark or
-// light enough to read on the application's window colour, as large text needs (3:1). The
-// slot's colour as it is can all but vanish there (lime, yellow on light grey).
-QColor overtimeColor(int slot);
+// The counter's colour while it shows the time past the last alarm: red, whatever that alarm's
+// colour, made just dark or light enough to read on the given background as large text needs
+// (3:1), so that overtime reads as overtime on a light palette and on a dark one.
+QColor overtimeColor(const QColor& background);
 
 }  // namespace ui

@@ -32,6 +32,18 @@ StripModel::~StripModel() {
     services_.timer->setHandler({});
 }
 
+QString kindWord(StripModel::CountKind kind) {
+    switch (kind) {
+        case StripModel::CountKind::Remaining:
+            return QStringLiteral("残り");
+        case StripModel::CountKind::Overtime:
+            return QStringLiteral("超過");
+        case StripModel::CountKind::Count:
+            break;
+    }
+    return {};
+}
+
 bool StripModel::running() const { return services_.timer->isActive(); }
 
 qint64 StripModel::elapsedMs() const {

@@ -132,4 +132,8 @@ private:
     core::Color shownBarColor_ = 0;
 };
 
+// The word that says what kind of count is shown, 残り or 超過; empty for the plain count,
+// which needs none.
+QString kindWord(StripModel::CountKind kind);
+
 }  // namespace ui

@@ -65,6 +65,11 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
     look_ = new TFlashLook(*this, {ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0});
+    kindLabel_ = new QLabel(this);
+    kindLabel_->setObjectName(QStringLiteral("laKind"));
+    // Hidden while the count is the plain one, which it then names.
+    kindLabel_->setAccessibleName(QStringLiteral("経過"));
+    kindLabel_->hide();
 
     // The separators have no names in the layout file; give them theirs.
     int separator = 0;
@@ -184,6 +189,8 @@ void StripWindow::measureTexts() {
     textsMeasured_ = true;
     marks_.measure();
     ui.laCounter->holdMeasuring(false);
+    kindLabel_->adjustSize();
+    placeKind();
     layoutMarks();
 }
 
@@ -198,15 +205,43 @@ void StripWindow::onAlarmsChanged() {
 }
 
 void StripWindow::onCountChanged() {
-    const int overtime = model_.overtimeSlot();
-    ui.laCounter->setTextColor(overtime >= 0 ? std::optional(overtimeColor(overtime))
-                                             : std::nullopt);
-    ui.laCounter->setCaption(captionOf(model_.kind()));
+    const StripModel::CountKind kind = model_.kind();
+    const std::optional<QColor> color = kind == StripModel::CountKind::Overtime
+                                            ? std::optional(overtimeColor(model_.background()))
+                                            : std::nullopt;
+    ui.laCounter->setTextColor(color);
+    ui.laCounter->setCaption(captionOf(kind));
+    const bool shown = ui.laCounter->setCount(model_.text());
+    showKind(kind, color);
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
-    if (!ui.laCounter->setCount(model_.text())) return;
+    if (!shown) return;
     const QString caption = model_.text() + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);
+}
+
+void StripWindow::showKind(StripModel::CountKind kind, const std::optional<QColor>& color) {
+    // Only where the count is not the plain count does a word say what it is, so the strip
+    // without the remaining-time option looks as it always has.
+    const QString word = kindWord(kind);
+    if (word.isEmpty()) {
+        kindLabel_->hide();
+        kindLabel_->setAccessibleName(QStringLiteral("経過"));
+        return;
+    }
+    kindLabel_->setText(word);
+    kindLabel_->setAccessibleName(word);
+    QPalette p;
+    if (color) p.setColor(QPalette::WindowText, *color);
+    kindLabel_->setPalette(p);
+    kindLabel_->adjustSize();
+    placeKind();
+    kindLabel_->show();
+}
+
+void StripWindow::placeKind() {
+    const QRect counter = ui.laCounter->geometry();
+    kindLabel_->move(counter.right() + 5, counter.center().y() - kindLabel_->height() / 2);
 }
 
 void StripWindow::onBarChanged() {

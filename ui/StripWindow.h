@@ -69,6 +69,8 @@ private:
     void connectModel();
 
     void onCountChanged();
+    void showKind(StripModel::CountKind kind, const std::optional<QColor>& color);
+    void placeKind();
     void onBarChanged();
     void onFlashChanged();
     void onAlarmFired(int slot, const QString& text);
@@ -86,6 +88,7 @@ private:
     platform::TOuterFrame* frame_;
     TFlashLook* look_;
     TSwitchItems* switches_;
+    QLabel* kindLabel_;  // 残り or 超過 beside the counter
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;
