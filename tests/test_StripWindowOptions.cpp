@@ -248,6 +248,50 @@ TEST_F(RemainingTime, CountsDownToTheLastAlarmThenOverInRedFiringAsTheCountUpDoe
     EXPECT_EQ(readSettings().value_or(QByteArray()), seed + "[Config]\r\nRemaining=1\r\n\r\n");
 }
 
+// A glance tells the three kinds of count apart: nothing beside the plain count, 残り before
+// the last alarm, 超過 in the counter's red after it; the word stands clear of the digits.
+TEST_F(RemainingTime, AWordBesideTheCounterSaysWhatKindOfCountItIs) {
+    const QByteArray seed("[Alarm0]\r\nMin=0\r\nSec=2\r\nChk=0\r\n\r\n");
+    struct Seen {
+        bool visible;
+        const char* word;
+        QColor color;
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        int ticks;
+        Seen seen;
+    } cases[] = {
+        {"the plain count", seed, 2, {false, "", {}}},
+        {"the plain count past the alarm", seed, 6, {false, "", {}}},
+        {"time left", seed + "[Config]\r\nRemaining=1\r\n", 2, {true, "残り", {}}},
+        {"overtime", seed + "[Config]\r\nRemaining=1\r\n", 6, {true, "超過", Qt::red}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.file);
+        state = ui::TProgramState{};
+        auto& f = create();
+        QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+        for (int i = 0; i < c.ticks; ++i) tickAfter(500);
+        QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);  // the timer outlives the window
+        const QLabel* word = f.findChild<QLabel*>(QStringLiteral("laKind"));
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(word->isVisible(), c.seen.visible);
+        if (!c.seen.visible) continue;
+        EXPECT_EQ(word->text(), QString::fromUtf8(c.seen.word));
+        EXPECT_GT(word->x(), f.ui.laCounter->geometry().right());
+        const QColor shown = word->palette().color(QPalette::WindowText);
+        EXPECT_EQ(shown, c.seen.color.isValid()
+                             ? f.ui.laCounter->palette().color(QPalette::WindowText)
+                             : f.palette().color(QPalette::WindowText));
+        if (c.seen.color.isValid()) {
+            EXPECT_GT(shown.red(), 100);
+        }
+    }
+}
+
 TEST_F(RemainingTime, FollowsTheOptionsAndFallsBackOnTheCountWithNoAlarmSet) {
     writeSettings("[Config]\r\nRemaining=1\r\n\r\n");
     auto& f = create();
