@@ -135,6 +135,26 @@ TEST_F(Alarms, TheCounterIsNamedByTheAlarmWhileItFlashes) {
     EXPECT_FALSE(state.alarms.Flashing);
 }
 
+// Stopped in the middle of the flash, or reset, the counter is named by what it shows, not by
+// the alarm it no longer signals.
+TEST_F(Alarms, AfterStopAndResetTheCounterIsNamedByWhatItShows) {
+    auto& f = create();
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    ASSERT_EQ(f.ui.laCounter->accessibleName(), QStringLiteral("05:00"));
+    start(f);  // stop during the flash
+    EXPECT_EQ(f.ui.laCounter->accessibleName(), QStringLiteral("経過時間 05:00"));
+    QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
+    EXPECT_EQ(f.ui.laCounter->accessibleName(), QStringLiteral("経過時間 00:00"));
+
+    // A Reset while it counts and flashes answers the alarm as well.
+    start(f);
+    tickUntil(f, QStringLiteral("05:00"));
+    ASSERT_EQ(f.ui.laCounter->accessibleName(), QStringLiteral("05:00"));
+    QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
+    EXPECT_EQ(f.ui.laCounter->accessibleName(), QStringLiteral("経過時間 00:00"));
+}
+
 TEST_F(Alarms, StoppingShowsTheNormalLookAndTheSequenceGoesOnAtTheNextStart) {
     auto& f = create();
     start(f);

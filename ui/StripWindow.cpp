@@ -131,6 +131,8 @@ void StripWindow::connectModel() {
     connect(&model_, &StripModel::audienceRequested, this,
             [this] { guarded([this] { showAudience(); }); });
     connect(&model_, &StripModel::stripRequested, this, &StripWindow::raiseWindow);
+    // A Reset answers the alarm: from then on the counter is named by the count it shows.
+    connect(&model_, &StripModel::resetDone, this, [this] { ui.laCounter->setAlert({}); });
 }
 
 void StripWindow::restoreSettings() {
@@ -262,6 +264,8 @@ void StripWindow::onAlarmFired(int /*slot*/, const QString& text) {
 void StripWindow::onRunningChanged(bool running) {
     ui.ButtonStart->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start"));
     ui.ButtonReset->setText(running ? QStringLiteral("ReStart") : QStringLiteral("Reset"));
+    // Stopped, the strip no longer signals the alarm: the counter is named by what it shows.
+    if (!running) ui.laCounter->setAlert({});
 }
 
 void StripWindow::onStartClicked() { model_.startStop(); }
