@@ -208,10 +208,14 @@ TEST_F(OptionsDialogTest, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTh
         {"seBells1", "Panel1", {293, 72, 35, 21}, nullptr},
         {"seBells2", "Panel1", {293, 112, 35, 21}, nullptr},
         {"seBells3", "Panel1", {293, 152, 35, 21}, nullptr},
+        // The long count, in the band between the two frames, with its hint beside it.
+        {"cbLongCount", "Panel1", {16, 185, 124, 15}, "1時間以上を数える"},
+        {"laLongCountHint", "Panel1", {144, 185, 184, 15}, "← 60分以上はこれをオンに"},
     };
     QStringList listed;
     for (const auto& c : controls) listed << QString::fromUtf8(c.name);
-    const QStringList added = {"LabelBells", "seBells0", "seBells1", "seBells2", "seBells3"};
+    const QStringList added = {"LabelBells", "seBells0",    "seBells1",       "seBells2",
+                               "seBells3",   "cbLongCount", "laLongCountHint"};
     // The table is the whole layout: the design's widgets where they always were, and the new
     // ones clear of every one of them but the panel they lie on.
     for (QWidget* w : f.findChildren<QWidget*>()) {
@@ -260,10 +264,10 @@ TEST_F(OptionsDialogTest, IsAFixedDialogCentredOnTheScreenWithItsControlsWhereTh
 }
 
 TEST_F(OptionsDialogTest, TabVisitsTheRowsThenTheRemainingCheckBoxesThenTheSoundThenTheButtons) {
-    const QStringList design = {"seMin0", "seSec0",    "cb0",       "seMin1",  "seSec1",
-                                "seMin2", "seSec2",    "seMin3",    "seSec3",  "cb1",
-                                "cb2",    "cb3",       "ComboBox1", "OpenBtn", "ButtonPlay",
-                                "OKBtn",  "CancelBtn", "HelpBtn"};
+    const QStringList design = {"seMin0",     "seSec0", "cb0",         "seMin1",    "seSec1",
+                                "seMin2",     "seSec2", "seMin3",      "seSec3",    "cb1",
+                                "cb2",        "cb3",    "cbLongCount", "ComboBox1", "OpenBtn",
+                                "ButtonPlay", "OKBtn",  "CancelBtn",   "HelpBtn"};
     QStringList ringing = design;
     // A slot that rings has its bell count right after its check box.
     for (int n = 3; n >= 0; --n)

@@ -405,4 +405,58 @@ TEST_F(LongCount, TheMinuteFieldsTakeUpTo999OnlyUnderTheOption) {
     }
 }
 
+// The long count is offered in the dialog itself, in step with the menu item: minutes typed past
+// 59 without it say how to count past the hour (the field still brings them back to 59), and
+// with it they are kept; OK writes the switch only when it changed.
+TEST_F(LongCount, TheDialogOffersItAndSaysHowToCountPastTheHour) {
+    const QByteArray seed("[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n");
+    writeSettings(seed);
+    auto& f = create();
+    openOptions(f, [&](ui::OptionsDialog& dialog) {
+        EXPECT_FALSE(dialog.ui.cbLongCount->isChecked());
+        EXPECT_FALSE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
+        dialog.ui.seMin1->setFocus();
+        dialog.ui.seMin1->selectAll();
+        QTest::keyClicks(dialog.ui.seMin1, QStringLiteral("90"));
+        EXPECT_EQ(dialog.ui.seMin1->text(), QStringLiteral("90"));
+        EXPECT_TRUE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
+        dialog.ui.seSec1->setFocus();
+        EXPECT_EQ(dialog.ui.seMin1->text(), QStringLiteral("59")) << "the clamp stays";
+        EXPECT_TRUE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
+        QTest::mouseClick(dialog.ui.CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(readSettings(), seed);
+
+    // Unchanged, OK writes no switch.
+    openOptions(
+        f, [&](ui::OptionsDialog& dialog) { QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton); });
+    EXPECT_FALSE(readSettings().value_or(QByteArray()).contains("LongCount"));
+
+    // Turned on in the dialog: 90 is kept, and the strip counts past the hour.
+    openOptions(f, [&](ui::OptionsDialog& dialog) {
+        dialog.ui.cbLongCount->click();
+        EXPECT_EQ(dialog.ui.seMin1->maxValue(), 999);
+        dialog.ui.seMin1->setFocus();
+        dialog.ui.seMin1->selectAll();
+        QTest::keyClicks(dialog.ui.seMin1, QStringLiteral("90"));
+        EXPECT_FALSE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
+        dialog.ui.seSec1->setFocus();
+        EXPECT_EQ(dialog.ui.seMin1->text(), QStringLiteral("90"));
+        QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
+    });
+    const QByteArray bytes = readSettings().value_or(QByteArray());
+    EXPECT_TRUE(bytes.contains("[Alarm1]\r\nMin=90\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("LongCount=1\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(model->longCount());
+    EXPECT_TRUE(f.ui.LongCount1->isChecked());
+
+    // The menu item turns it off; the dialog opens with it off.
+    f.ui.LongCount1->trigger();
+    openOptions(f, [&](ui::OptionsDialog& dialog) {
+        EXPECT_FALSE(dialog.ui.cbLongCount->isChecked());
+        EXPECT_EQ(dialog.ui.seMin1->maxValue(), 59);
+        QTest::mouseClick(dialog.ui.CancelBtn, Qt::LeftButton);
+    });
+}
+
 }  // namespace

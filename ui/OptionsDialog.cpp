@@ -63,7 +63,10 @@ OptionsDialog::OptionsDialog(TServices services, TProgramState& state, QWidget* 
     for (const TRow& row : rows()) {
         row.bells->setEnabled(false);
         connect(row.chk, &QCheckBox::toggled, row.bells, &QWidget::setEnabled);
+        connect(row.min, &TSpinEdit::textChanged, this, &OptionsDialog::showLongCountHint);
     }
+    connect(ui.cbLongCount, &QCheckBox::toggled, this, &OptionsDialog::allowLongMinutes);
+    ui.laLongCountHint->setAccessibleName(ui.laLongCountHint->text());
 
     guarded([this] { loadSettings(); });
 }
@@ -101,14 +104,28 @@ void OptionsDialog::loadSettings() {
         platform::openSettings(platform::settingsFilePathFor(services_.exePath));
     const settings::TAlarms read = settings::readAlarms(ini, settings::kNoAlarms);
     const auto fields = rows();
+    ui.cbLongCount->setChecked(state_.alarms.LongCount);
+    allowLongMinutes(state_.alarms.LongCount);
     for (int n = 0; n < core::kSlots; ++n) {
-        // Past the hour, a slot's minutes go beyond 59.
-        if (state_.alarms.LongCount) fields[n].min->setMaxValue(kLongCountMaxMinutes);
         fields[n].min->setValue(read[n].Min);
         fields[n].sec->setValue(read[n].Sec);
         if (read[n].Chk) fields[n].chk->setChecked(true);
         fields[n].bells->setValue(settings::readBells(ini, n));
     }
+}
+
+void OptionsDialog::allowLongMinutes(bool on) {
+    // Past the hour, a slot's minutes go beyond 59; without the long count they stop there, as
+    // they always have, and the hint says how to go further.
+    for (const TRow& row : rows()) row.min->setMaxValue(on ? kLongCountMaxMinutes : 59);
+    showLongCountHint();
+}
+
+void OptionsDialog::showLongCountHint() {
+    // Once minutes past 59 were typed, the hint stays after the field has brought them back to
+    // 59, until the long count is on.
+    for (const TRow& row : rows()) minutesBeyond_ = minutesBeyond_ || row.min->value() > 59;
+    ui.laLongCountHint->setVisible(minutesBeyond_ && !ui.cbLongCount->isChecked());
 }
 
 void OptionsDialog::onSoundEdited() { splitSound(pathOf(ui.ComboBox1->text())); }
@@ -135,12 +152,16 @@ void OptionsDialog::saveSettings() {
         shown[n] = {fields[n].min->value(), fields[n].sec->value(), fields[n].chk->isChecked()};
     state_.alarms.SoundFile = state_.SoundDir + state_.SoundName;
 
-    platform::changeSettings(platform::settingsFilePathFor(services_.exePath),
-                             [&](settings::TSettingsFile& ini) {
-                                 settings::writeOptions(ini, shown, state_.alarms.SoundFile);
-                                 for (int n = 0; n < core::kSlots; ++n)
-                                     settings::writeBells(ini, n, fields[n].bells->value());
-                             });
+    platform::changeSettings(
+        platform::settingsFilePathFor(services_.exePath), [&](settings::TSettingsFile& ini) {
+            settings::writeOptions(ini, shown, state_.alarms.SoundFile);
+            for (int n = 0; n < core::kSlots; ++n)
+                settings::writeBells(ini, n, fields[n].bells->value());
+            // As the menu item writes it: only once it is changed.
+            const bool longCount = ui.cbLongCount->isChecked();
+            if (longCount != settings::readSwitch(ini, settings::TSwitch::LongCount))
+                settings::writeSwitch(ini, settings::TSwitch::LongCount, longCount);
+        });
 }
 
 void OptionsDialog::onHelpClicked() {

@@ -42,6 +42,10 @@ private:
     // Writes the rows and the sound to the settings file.
     void saveSettings();
     void onHelpClicked();
+    // The long count raises the minute fields' limit; without it, minutes typed past 59 show
+    // how to count past the hour.
+    void allowLongMinutes(bool on);
+    void showLongCountHint();
 
     struct TRow {
         TSpinEdit* min;
@@ -54,6 +58,7 @@ private:
 
     TServices services_;
     TProgramState& state_;
+    bool minutesBeyond_ = false;  // minutes past 59 were typed without the long count
 };
 
 }  // namespace ui

@@ -29,16 +29,45 @@ bool insertsText(const QKeyEvent* event) {
     return mods != Qt::ControlModifier && mods != (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
-// What assistive technology reads of the field: its number and its real limits. Qt's own
+// What assistive technology reads of the field: its number and its real limits, and the text it
+// shows, which is not the number when it holds letters or a number out of range. Qt's own
 // interface for a spin box knows only QSpinBox's range and would report 0 to 0.
-class TAccessibleSpinEdit : public QAccessibleWidget, public QAccessibleValueInterface {
+class TAccessibleSpinEdit : public QAccessibleWidget,
+                            public QAccessibleValueInterface,
+                            public QAccessibleTextInterface {
 public:
     explicit TAccessibleSpinEdit(TSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text as shown, read only here: typing goes through the field itself.
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    int cursorPosition() const override { return lineEdit()->cursorPosition(); }
+    void setCursorPosition(int position) override { lineEdit()->setCursorPosition(position); }
+    int selectionCount() const override { return lineEdit()->hasSelectedText() ? 1 : 0; }
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !lineEdit()->hasSelectedText()) return;
+        *start = lineEdit()->selectionStart();
+        *end = *start + int(lineEdit()->selectedText().size());
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override { lineEdit()->deselect(); }
+    void setSelection(int, int start, int end) override {
+        lineEdit()->setSelection(start, end - start);
+    }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
     }
 
     QString text(QAccessible::Text t) const override {
@@ -54,6 +83,8 @@ public:
 
 private:
     TSpinEdit* edit() const { return static_cast<TSpinEdit*>(widget()); }
+    QString shown() const { return edit()->text(); }
+    QLineEdit* lineEdit() const { return edit()->findChild<QLineEdit*>(); }
 };
 
 QAccessibleInterface* accessibleSpinEdit(const QString& className, QObject* object) {
@@ -69,9 +100,10 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     static const bool accessible = (QAccessible::installFactory(&accessibleSpinEdit), true);
     (void)accessible;
     lineEdit()->setText(QStringLiteral("0"));
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         QAccessibleValueChangeEvent changed(this, value());
         QAccessible::updateAccessibility(&changed);
+        emit textChanged(text);
     });
     // Digits need no composition; with the input method off, its keys arrive as key presses,
     // which the typing rule sees.

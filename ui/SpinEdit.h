@@ -31,6 +31,10 @@ public:
 
     void stepBy(int steps) override;
 
+signals:
+    // The shown text changed, by the user or the program.
+    void textChanged(const QString& text);
+
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
