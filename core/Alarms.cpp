@@ -35,7 +35,11 @@ void TAlarmSchedule::updateTexts() {
 }
 
 std::string TAlarmSchedule::markText(int slot) const {
-    return AlarmTexts[slot] == kOffText ? std::string() : AlarmTexts[slot];
+    if (AlarmTexts[slot] == kOffText) return {};
+    // Past the hour the marks read as the long count does.
+    const std::int32_t seconds = alarmSeconds(Alarms[slot]);
+    if (LongCount && seconds >= 3600) return hoursText(seconds, ":");
+    return AlarmTexts[slot];
 }
 
 std::int32_t TAlarmSchedule::barMaximum() const {

@@ -65,7 +65,8 @@ struct TAlarmSchedule {
     // Rebuilds the texts from Alarms; the latch and the flash sequence are left alone.
     void updateTexts();
 
-    // The text a mark shows: the slot's text, or nothing for a slot that is off.
+    // The text a mark shows: the slot's text, or nothing for a slot that is off; under LongCount
+    // a time of an hour or more as "H:MM:SS", as the counter shows it.
     std::string markText(int slot) const;
 
     // The largest slot time in ticks, or 120 when that is 0. A negative largest (a hand-edited

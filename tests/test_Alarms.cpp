@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/Alarms.h"
@@ -60,6 +61,16 @@ TEST(AlarmSchedule, TextsMaximumAndSpan) {
         EXPECT_EQ(c.s.barMaximum(), c.barMax);
         EXPECT_EQ(c.s.scheduleSpan(), c.span);
     }
+
+    // Under the long count, marks of an hour or more read as the counter does past the hour;
+    // the texts the alarms compare against stay as they are.
+    core::TAlarmSchedule exam = schedule({{80, 0}, {90, 0}, {59, 59}, {60, 0}});
+    exam.LongCount = true;
+    const char* const longMarks[] = {"1:20:00", "1:30:00", "59:59", "1:00:00"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(exam.markText(i), longMarks[i]);
+    EXPECT_EQ(exam.AlarmTexts[0], "80:00");
+    exam.LongCount = false;
+    EXPECT_EQ(exam.markText(0), "80:00");
 }
 
 TEST(AlarmSchedule, ClampedSlotNeverFires) {
@@ -215,6 +226,50 @@ TEST(MarkLayout, PlacesEachMarkUnderItsTime) {
     EXPECT_EQ(core::barWidth(235, 0), 210);
     EXPECT_EQ(core::barWidth(60, 0), 35);
     EXPECT_EQ(core::barWidth(10, 0), 0);
+}
+
+// Marks that would print over each other or past the strip's edge move apart; the others stand
+// exactly where they are wanted.
+TEST(MarkLayout, MarksThatWouldOverlapStandSideBySideAndTheOthersStay) {
+    using Lefts = std::vector<std::int32_t>;
+    struct Case {
+        const char* name;
+        Lefts wanted, widths;
+        std::int32_t limit;
+        std::optional<Lefts> lefts;
+    };
+    const Case cases[] = {
+        {"apart: each where it is wanted", {20, 90, 160}, {30, 30, 30}, 233, Lefts{20, 90, 160}},
+        {"touching with no gap: apart by the gap", {100, 130}, {30, 30}, 233, Lefts{99, 132}},
+        {"12/15/20 of 20 on a 210 bar", {111, 142, 195}, {30, 30, 30}, 233, Lefts{110, 143, 195}},
+        {"80/90 of 90: the pair centred where both want it",
+         {172, 195},
+         {30, 30},
+         233,
+         Lefts{167, 200}},
+        {"past the right edge: moved inside", {220}, {30}, 233, Lefts{203}},
+        {"past the left edge: moved inside", {-14}, {30}, 233, Lefts{0}},
+        {"moved in from the edge onto a neighbour: both move",
+         {170, 200},
+         {30, 30},
+         225,
+         Lefts{162, 195}},
+        {"three in a row cascade", {100, 110, 120}, {30, 30, 30}, 300, Lefts{77, 110, 143}},
+        {"order by place, not by slot", {150, 100}, {30, 30}, 300, Lefts{150, 100}},
+        {"order by place, overlapping", {110, 100}, {30, 30}, 300, Lefts{122, 89}},
+        {"empty marks stay and take no room",
+         {-15, 100, 101},
+         {0, 30, 0},
+         233,
+         Lefts{-15, 100, 101}},
+        {"exactly filling the strip", {0, 0}, {29, 30}, 62, Lefts{0, 32}},
+        {"one pixel too many: none", {0, 0}, {30, 30}, 62, std::nullopt},
+        {"a single mark wider than the strip: none", {0}, {70}, 58, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::readableLefts(c.wanted, c.widths, c.limit, 3), c.lefts);
+    }
 }
 
 // Counts in seconds, one tick each, through the tick that takes the elapsed time; the result

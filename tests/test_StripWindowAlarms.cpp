@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "core/MarkLayout.h"
 #include "fakes/StripFixture.h"
 
 namespace {
@@ -330,9 +331,11 @@ double centreShare(const ui::StripWindow& f, const QLabel* mark) {
     return (mark->x() + mark->width() / 2.0 - bar->x()) / bar->width();
 }
 
-TEST_F(MarkPlaces, MarksStandUnderTheirTimesAtEveryWidth) {
+// Marks that have room stand under their times; at the narrowest strip they would print over
+// each other, and read whole instead.
+TEST_F(MarkPlaces, MarksStandUnderTheirTimesWhereTheyHaveRoom) {
     auto& f = create();
-    for (int width : {235, 60, 400}) {
+    for (int width : {235, 400}) {
         SCOPED_TRACE(width);
         f.resize(width - (f.outerBounds().width() - f.width()), f.height());
         ASSERT_EQ(f.outerBounds().width(), width);
@@ -345,6 +348,67 @@ TEST_F(MarkPlaces, MarksStandUnderTheirTimesAtEveryWidth) {
         EXPECT_NEAR(centreShare(f, f.ui.Label3), 0.0, tolerance);  // the empty mark of 00:00
         EXPECT_EQ(f.ui.Label0->y(), 40);
     }
+    f.resize(60 - (f.outerBounds().width() - f.width()), f.height());
+    EXPECT_EQ(f.ui.ProgressBar0->width(), 35);
+    EXPECT_EQ(f.ui.Label0->y(), 40);
+}
+
+// The sets a chair and a teacher use, at every width from the narrowest up: every mark shown
+// reads whole (none over another, none past the strip's edge), the latest one is always shown,
+// and a mark that has room stands exactly under its time.
+TEST_F(MarkPlaces, EveryMarkShownReadsWholeAtEveryWidth) {
+    const struct {
+        const char* name;
+        QByteArray file;
+    } sets[] = {
+        {"talk 12/15/20", "[Alarm0]\nMin=12\n[Alarm1]\nMin=15\n[Alarm2]\nMin=20\n"},
+        {"exam 80/90", "[Alarm0]\nMin=80\n[Alarm1]\nMin=90\n"},
+        {"exam 80/90, long count", "[Alarm0]\nMin=80\n[Alarm1]\nMin=90\n[Config]\nLongCount=1\n"},
+        {"1/2/3/4 minutes", "[Alarm0]\nMin=1\n[Alarm1]\nMin=2\n[Alarm2]\nMin=3\n[Alarm3]\nMin=4\n"},
+        {"two marks at the same time", "[Alarm0]\nMin=10\n[Alarm1]\nMin=10\n[Alarm2]\nMin=12\n"},
+        {"apart: 5/8/10", "[Alarm0]\nMin=5\n[Alarm1]\nMin=8\n[Alarm2]\nMin=10\n"},
+    };
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.name);
+        writeSettings(set.file);
+        state = ui::TProgramState{};
+        auto& f = create();
+        const QLabel* marks[] = {f.ui.Label0, f.ui.Label1, f.ui.Label2, f.ui.Label3};
+        const QLabel* latest = nullptr;
+        for (const QLabel* m : marks)
+            if (!m->text().isEmpty()) latest = m;
+        for (int width = 60; width <= 600; width += 7) {
+            SCOPED_TRACE(width);
+            f.resize(width - (f.outerBounds().width() - f.width()), f.height());
+            QList<QRect> shown;
+            for (const QLabel* m : marks) {
+                if (m->text().isEmpty() || !m->isVisibleTo(&f)) continue;
+                const QRect r = m->geometry();
+                EXPECT_GE(r.left(), 0) << m->objectName().toStdString();
+                EXPECT_LE(r.right(), f.width() - 1) << m->objectName().toStdString();
+                // The same time twice is one text on one spot.
+                bool twin = false;
+                for (const QRect& other : shown) {
+                    twin = twin || other == r;
+                    EXPECT_TRUE(other == r || !other.adjusted(-1, 0, 1, 0).intersects(r))
+                        << m->objectName().toStdString();
+                }
+                if (!twin) shown << r;
+            }
+            EXPECT_TRUE(latest->isVisibleTo(&f));
+        }
+        form.reset();
+    }
+
+    // Where nothing collides, nothing moves: at the design's width 5/8/10 stand at the lefts
+    // their times give, as they always have.
+    writeSettings(sets[5].file);
+    state = ui::TProgramState{};
+    auto& f = create();
+    const QProgressBar* bar = f.ui.ProgressBar0;
+    for (const auto& [mark, seconds] :
+         {std::pair{f.ui.Label0, 300}, std::pair{f.ui.Label1, 480}, std::pair{f.ui.Label2, 600}})
+        EXPECT_EQ(mark->x(), core::markLeft(bar->x(), bar->width(), mark->width(), seconds, 600));
 }
 
 }  // namespace

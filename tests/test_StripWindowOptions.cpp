@@ -400,7 +400,8 @@ TEST_F(LongCount, TheMinuteFieldsTakeUpTo999OnlyUnderTheOption) {
         const QByteArray bytes = readSettings().value_or(QByteArray());
         EXPECT_TRUE(bytes.contains(on ? "[Alarm2]\r\nMin=999\r\n" : "[Alarm2]\r\nMin=59\r\n"))
             << bytes.toStdString();
-        EXPECT_EQ(f.ui.Label1->text(), on ? QStringLiteral("150:00") : QStringLiteral("59:00"));
+        // Past the hour, under the long count, the mark reads as the counter does.
+        EXPECT_EQ(f.ui.Label1->text(), on ? QStringLiteral("2:30:00") : QStringLiteral("59:00"));
         form.reset();
     }
 }

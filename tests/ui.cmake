@@ -5,6 +5,9 @@ tocalet_widget_test(test_QtTranslations)
 tocalet_widget_test(test_ErrorBox)
 tocalet_widget_test(test_StripWindowSettings)
 tocalet_widget_test(test_StripWindowAlarms)
+# The marks again at a screen scale of 2, where the same layout is drawn in twice the pixels.
+gtest_discover_tests(test_StripWindowAlarms DISCOVERY_TIMEOUT 30 TEST_PREFIX "Scale2."
+                     TEST_FILTER "MarkPlaces.EveryMark*" PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=2")
 tocalet_widget_test(test_StripWindowOptions)
 tocalet_widget_test(test_CounterLabel)
 tocalet_widget_test(test_FlashLook)

@@ -197,7 +197,7 @@ void StripWindow::measureTexts() {
 }
 
 void StripWindow::layoutMarks() {
-    marks_.layOut(model_.alarms(), *ui.ProgressBar0, frame_->outer().width());
+    marks_.layOut(model_.alarms(), *ui.ProgressBar0, frame_->outer().width(), width());
 }
 
 void StripWindow::onAlarmsChanged() {
