@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <cstdio>
 
@@ -60,6 +61,20 @@ void callWithoutReply(const QString& service, const QString& path, const QString
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     bus().send(message);
+}
+
+void callWithReply(const QString& service, const QString& path, const QString& interface,
+                   const QString& method, const QVariantList& arguments, QObject* context,
+                   std::function<void(const QVariantList&)> onReply) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(message), context);
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, context,
+        [watcher, onReply = std::move(onReply)] {
+            watcher->deleteLater();
+            onReply(watcher->isError() ? QVariantList() : watcher->reply().arguments());
+        });
 }
 
 bool callRunningCopy(const QString& method) {

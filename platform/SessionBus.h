@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QObject;
 
@@ -28,6 +29,12 @@ void emitBusSignal(const QString& path, const QString& interface, const QString&
 // A call whose answer nobody waits for, such as a desktop notification.
 void callWithoutReply(const QString& service, const QString& path, const QString& interface,
                       const QString& method, const QVariantList& arguments);
+
+// A call whose answer comes later, to onReply on context's thread, with the reply's arguments,
+// or with none for an error or no answer in the bus's time limit; nothing waits for it.
+void callWithReply(const QString& service, const QString& path, const QString& interface,
+                   const QString& method, const QVariantList& arguments, QObject* context,
+                   std::function<void(const QVariantList&)> onReply);
 
 // Runs a method of kBusInterface in the copy that holds kBusService; false when no copy answers.
 // Quiet when there is no session bus: the program then starts as it would without one.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <map>
 #include <vector>
 
@@ -167,15 +169,20 @@ public:
         QString app;
         QString summary;
         QString body;
+        uint replaces;
     };
     std::vector<Shown> shown;
+    std::vector<uint> closed;
 
 public slots:
-    Q_SCRIPTABLE uint Notify(const QString& app, uint, const QString&, const QString& summary,
-                             const QString& body, const QStringList&, const QVariantMap&, int) {
-        shown.push_back({app, summary, body});
-        return static_cast<uint>(shown.size());
+    // A new notification gets the next id; a replaced one keeps its own.
+    Q_SCRIPTABLE uint Notify(const QString& app, uint replaces, const QString&,
+                             const QString& summary, const QString& body, const QStringList&,
+                             const QVariantMap&, int) {
+        shown.push_back({app, summary, body, replaces});
+        return replaces ? replaces : static_cast<uint>(shown.size());
     }
+    Q_SCRIPTABLE void CloseNotification(uint id) { closed.push_back(id); }
 };
 
 // An interface element as a list of its members, each with its signature, in a fixed order.
@@ -441,7 +448,9 @@ TEST(RemoteControl, TheTaskbarSeesTheBarRiseUrgentWhileItFlashesAndNothingAfterR
         EXPECT_EQ(e, QStringLiteral("application://org.tocalet.Tocalet.desktop"));
 }
 
-TEST(RemoteControl, OneNotificationForEachFiringOnlyWhenTheUserAskedForThem) {
+// A firing's notification says which mark, its bells and what is left; the run's next firing
+// replaces it rather than stacking another, and a Reset withdraws it.
+TEST(RemoteControl, EachFiringReplacesTheRunsNotificationOnlyWhenTheUserAskedForThem) {
     REQUIRE_BUS();
     NotificationServer server;
     ASSERT_TRUE(server.start()) << "another notification server holds the name";
@@ -457,23 +466,85 @@ TEST(RemoteControl, OneNotificationForEachFiringOnlyWhenTheUserAskedForThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.shown.clear();
+        server.closed.clear();
         Listener heard;
         RealProgram p;
-        startOnBus(p, QByteArray("[Alarm0]\nMin=0\nSec=1\n[Alarm1]\nMin=0\nSec=2\n") + c.config);
+        startOnBus(p,
+                   QByteArray("[Alarm0]\nMin=0\nSec=1\nChk=1\nBells=2\n[Alarm1]\nMin=0\nSec=2\n") +
+                       c.config);
         ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
         ASSERT_TRUE(RealProgram::waitFor([&] { return heard.fired.size() >= 2; }, 10'000));
         RealProgram::waitFor([&] { return server.shown.size() >= c.shown; }, 5000);
-        // The program sends in order: once this reply is here, every notification of the two
-        // firings has come, and waits at most in this process's queue.
+        ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+        RealProgram::waitFor([&] { return server.closed.size() >= (c.shown ? 1u : 0u); }, 5000);
+        // The program sends in order: once this reply is here, everything of the two firings
+        // and the Reset has come, and waits at most in this process's queue.
         ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
         QCoreApplication::processEvents();
         ASSERT_EQ(server.shown.size(), c.shown);
-        for (size_t i = 0; i < server.shown.size(); ++i) {
-            EXPECT_EQ(server.shown[i].app, QStringLiteral("Tocalet"));
-            EXPECT_EQ(server.shown[i].summary, QStringLiteral("Tocalet"));
-            EXPECT_EQ(server.shown[i].body, QStringLiteral("00:0%1").arg(i + 1));
+        if (c.shown == 0) {
+            EXPECT_TRUE(server.closed.empty());
+            continue;
         }
+        for (const auto& shown : server.shown) {
+            EXPECT_EQ(shown.app, QStringLiteral("Tocalet"));
+            EXPECT_EQ(shown.summary, QStringLiteral("Tocalet"));
+        }
+        EXPECT_EQ(server.shown[0].body, QStringLiteral("時間1 00:01・2鈴・残り 0:01"));
+        EXPECT_EQ(server.shown[0].replaces, 0u);
+        EXPECT_EQ(server.shown[1].body, QStringLiteral("時間2 00:02・残り 0:00"));
+        EXPECT_EQ(server.shown[1].replaces, 1u);
+        EXPECT_EQ(server.closed, std::vector<uint>{1u});
     }
+}
+
+// The same with a real notification server on the test's own display and bus: what it shows
+// after two firings is one notification, and after the Reset none, closed by the program.
+TEST(RemoteControl, ARealNotificationServerShowsOneNotificationARunAndNoneAfterReset) {
+    REQUIRE_BUS();
+    if (QStandardPaths::findExecutable(QStringLiteral("dunst")).isEmpty()) {
+        if (qEnvironmentVariable("TOCALET_REQUIRE_X") == "1") FAIL() << "dunst is not installed";
+        GTEST_SKIP() << "needs dunst";
+    }
+    QTemporaryDir home;
+    // Nothing goes away by itself while the test looks: what goes, the program closed.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("dunst")));
+    support::writeFile(home.filePath(QStringLiteral("dunst/dunstrc")),
+                       "[urgency_low]\n    timeout = 0\n[urgency_normal]\n    timeout = 0\n");
+    QProcess dunst;
+    dunst.setProcessEnvironment(
+        support::environmentWith({"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path()}));
+    dunst.start(QStringLiteral("dunst"), {});
+    ASSERT_TRUE(dunst.waitForStarted(5000));
+    ASSERT_TRUE(RealProgram::waitFor(
+        [] { return ownerPid(QStringLiteral("org.freedesktop.Notifications")) != 0; }, 10'000))
+        << dunst.readAllStandardError().toStdString();
+    // Shown and waiting to be shown: a second notification of the run would count here.
+    const auto displayed = [] {
+        int n = 0;
+        for (const char* which : {"displayed", "waiting"})
+            n += support::runChild(QStringLiteral("dunstctl"), {"count", which})
+                     .output.trimmed()
+                     .toInt();
+        return QByteArray::number(n);
+    };
+
+    Listener heard;
+    RealProgram p;
+    startOnBus(p, "[Alarm0]\nMin=0\nSec=1\n[Alarm1]\nMin=0\nSec=2\n[Config]\nNotify=1\n");
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(RealProgram::waitFor([&] { return heard.fired.size() >= 2; }, 10'000));
+    ASSERT_TRUE(RealProgram::waitFor([&] { return displayed() == "1"; }, 10'000))
+        << displayed().toStdString();
+    // Both firings came; a stacked second one would show by now as well.
+    ASSERT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(RealProgram::waitFor([&] { return displayed() != "1"; }, 1000))
+        << displayed().toStdString();
+    ASSERT_EQ(call(QStringLiteral("Reset")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return displayed() == "0"; }, 10'000))
+        << displayed().toStdString();
+    dunst.terminate();
+    dunst.waitForFinished(5000);
 }
 
 TEST(RemoteControl, TheSecondCopyRunsUnderANameWithItsPid) {
