@@ -21,6 +21,8 @@ gtest_discover_tests(test_DesktopReal DISCOVERY_TIMEOUT 30)
 add_executable(test_AccessibleAlert test_AccessibleAlert.cpp)
 target_include_directories(test_AccessibleAlert PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_AccessibleAlert PRIVATE ui Qt6::Test GTest::gtest)
+target_compile_definitions(test_AccessibleAlert
+                           PRIVATE ATSPI_EVENTS="${CMAKE_CURRENT_SOURCE_DIR}/atspi_events.py")
 gtest_discover_tests(test_AccessibleAlert DISCOVERY_TIMEOUT 30)
 
 # The window's style options changed in place.

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,55 @@ TEST_F(AccessibleAlert, EachFiringRaisesOneAlertOnTheBarWithTheAlarmText) {
         }
         EXPECT_EQ(seen, s.alerts);
     }
+}
+
+// What a screen reader receives on the accessibility bus, read there by a real AT-SPI client:
+// Qt 6.4's bridge drops the alert event, and passes on a change of description, which is told
+// on the control that has the focus with the alarm's text; a Reset takes it back.
+TEST_F(AccessibleAlert, AScreenReaderOnTheBusHearsEachFiringOnTheFocusedControl) {
+    if (!g_busRunning) {
+        if (qEnvironmentVariable("TOCALET_REQUIRE_X") == "1")
+            FAIL() << "no X display or accessibility bus (at-spi2-core)";
+        GTEST_SKIP() << "needs an X server and the accessibility bus (at-spi2-core)";
+    }
+    writeSettings("[Alarm0]\nMin=0\nSec=2\nChk=1\n[Alarm1]\nMin=0\nSec=4\n");
+    auto& f = create();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10'000))
+        << "the accessibility bridge did not come up";
+    // Debian's own Python, which has the AT-SPI bindings.
+    QProcess listener;
+    listener.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ATSPI_EVENTS), "60"});
+    ASSERT_TRUE(listener.waitForStarted(10'000));
+    QByteArray heard;
+    const auto hear = [&](const QByteArray& what) {
+        return QTest::qWaitFor(
+            [&] {
+                heard += listener.readAllStandardOutput();
+                return heard.contains(what);
+            },
+            20'000);
+    };
+    ASSERT_TRUE(hear("\"ready\": true")) << listener.readAllStandardError().toStdString();
+
+    f.activateWindow();
+    f.ui.ButtonStart->setFocus();
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i) tickAfter(500);
+    ASSERT_EQ(f.ui.laCounter->text(), QStringLiteral("00:02"));
+    const QByteArray told =
+        R"("type": "object:property-change:accessible-description", "name": "Stop", )"
+        R"("role": "push button", "description": "00:02")";
+    EXPECT_TRUE(hear(told)) << heard.toStdString();
+    EXPECT_FALSE(heard.contains("alert")) << "an alert reaches the bus after all: use it";
+
+    heard.clear();
+    QTest::mouseClick(f.ui.ButtonReset, Qt::LeftButton);
+    // Still counting after the Reset, the focused button is Stop, with no alarm to tell.
+    EXPECT_TRUE(hear(R"("type": "object:property-change:accessible-description", )"
+                     R"("name": "Stop", "role": "push button", "description": "")"))
+        << heard.toStdString();
+    listener.kill();
+    listener.waitForFinished();
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ void StripWindow::connectModel() {
             [this] { guarded([this] { showAudience(); }); });
     connect(&model_, &StripModel::stripRequested, this, &StripWindow::raiseWindow);
     // A Reset answers the alarm: from then on the counter is named by the count it shows.
-    connect(&model_, &StripModel::resetDone, this, [this] { ui.laCounter->setAlert({}); });
+    connect(&model_, &StripModel::resetDone, this, &StripWindow::answerAlarm);
 }
 
 void StripWindow::restoreSettings() {
@@ -226,13 +226,14 @@ void StripWindow::showKind(StripModel::CountKind kind, const std::optional<QColo
     // Only where the count is not the plain count does a word say what it is, so the strip
     // without the remaining-time option looks as it always has.
     const QString word = kindWord(kind);
+    // Each new name goes out on the accessibility bus: only a change is told.
+    const QString name = word.isEmpty() ? QStringLiteral("経過") : word;
+    if (kindLabel_->accessibleName() != name) kindLabel_->setAccessibleName(name);
     if (word.isEmpty()) {
         kindLabel_->hide();
-        kindLabel_->setAccessibleName(QStringLiteral("経過"));
         return;
     }
     kindLabel_->setText(word);
-    kindLabel_->setAccessibleName(word);
     QPalette p;
     if (color) p.setColor(QPalette::WindowText, *color);
     kindLabel_->setPalette(p);
@@ -252,20 +253,34 @@ void StripWindow::onBarChanged() {
 
 void StripWindow::onFlashChanged() {
     look_->setInverted(model_.inverted());
-    if (!model_.flashing()) ui.laCounter->setAlert({});
+    if (!model_.flashing()) answerAlarm();
 }
 
 void StripWindow::onAlarmFired(int /*slot*/, const QString& text) {
     QApplication::alert(this);
     announce(ui.ProgressBar0, text);
+    // Qt 6.4's bridge to the accessibility bus drops the alert and passes on a change of
+    // description, which a screen reader speaks for the control that has the focus: that
+    // control carries the alarm too, until it is answered.
+    QWidget* focus = focusWidget();
+    if (focus && focus != ui.ProgressBar0) {
+        focus->setAccessibleDescription(text);
+        described_ = focus;
+    }
     ui.laCounter->setAlert(text);
+}
+
+void StripWindow::answerAlarm() {
+    ui.laCounter->setAlert({});
+    if (described_) described_->setAccessibleDescription({});
+    described_ = nullptr;
 }
 
 void StripWindow::onRunningChanged(bool running) {
     ui.ButtonStart->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start"));
     ui.ButtonReset->setText(running ? QStringLiteral("ReStart") : QStringLiteral("Reset"));
     // Stopped, the strip no longer signals the alarm: the counter is named by what it shows.
-    if (!running) ui.laCounter->setAlert({});
+    if (!running) answerAlarm();
 }
 
 void StripWindow::onStartClicked() { model_.startStop(); }

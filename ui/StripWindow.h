@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ private:
     void onBarChanged();
     void onFlashChanged();
     void onAlarmFired(int slot, const QString& text);
+    // A Reset, a Stop or the flash's end: the counter and the focused control no longer carry
+    // the alarm's text.
+    void answerAlarm();
     void onRunningChanged(bool running);
     void onAlarmsChanged();
 
@@ -88,7 +92,8 @@ private:
     platform::TOuterFrame* frame_;
     TFlashLook* look_;
     TSwitchItems* switches_;
-    QLabel* kindLabel_;  // 残り or 超過 beside the counter
+    QLabel* kindLabel_;            // 残り or 超過 beside the counter
+    QPointer<QWidget> described_;  // the control that carries the alarm's text
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;
