@@ -22,3 +22,7 @@ gtest_discover_tests(test_SettingsStorage)
 add_executable(test_SettingsLocation test_SettingsLocation.cpp)
 target_link_libraries(test_SettingsLocation PRIVATE platform GTest::gtest_main)
 gtest_discover_tests(test_SettingsLocation)
+
+add_executable(test_Utf8Path test_Utf8Path.cpp)
+target_link_libraries(test_Utf8Path PRIVATE settings GTest::gtest_main)
+gtest_discover_tests(test_Utf8Path)
