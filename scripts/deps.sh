@@ -10,6 +10,8 @@ tocalet_packages_test=(
     clang clang-format libclang-rt-14-dev util-linux desktop-file-utils appstream dpkg-dev
     dbus-daemon dbus-bin libglib2.0-bin at-spi2-core faketime metacity stress-ng
 )
+# The portable layers built for Windows and tested under wine; GoogleTest from its sources.
+tocalet_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
 tocalet_packages_bench=(xvfb openbox x11-utils xdotool stress-ng strace)
 
 as_root() {
