@@ -29,7 +29,7 @@ fail() {
 # A new prefix takes several seconds to set up; that goes on while the build runs. The server
 # then stays up until the end, so that each test program starts in a fraction of a second.
 mkdir "$WINEPREFIX"
-(wineserver -p && wine wineboot --init) >"$work/wineboot.log" 2>&1 &
+(wineserver -p && timeout 300 wine wineboot --init) >"$work/wineboot.log" 2>&1 &
 boot=$!
 
 cmake --preset windows >"$work/configure.log" 2>&1 || {
