@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Environment.h"
+#include "settings/Utf8Path.h"
 
 namespace platform {
 
@@ -95,7 +96,8 @@ std::string resolveSoundFile(const std::string& name, const SoundFolders& folder
     return {};
 }
 
-bool isRiffWave(const std::string& path) {
+bool isRiffWave(const std::string& text) {
+    const std::filesystem::path path = settings::pathFromUtf8(text);
     std::error_code error;
     // Anything else (a FIFO, a device) could block the open or never end.
     if (!std::filesystem::is_regular_file(path, error)) return false;
@@ -143,7 +145,8 @@ bool isRiffWave(const std::string& path) {
 std::string browseStartFolder(const std::string& soundDir) {
     if (!soundDir.empty()) return soundDir;
     std::error_code error;
-    if (std::filesystem::is_directory(kSystemSounds, error)) return kSystemSounds;
+    if (std::filesystem::is_directory(settings::pathFromUtf8(kSystemSounds), error))
+        return kSystemSounds;
     const std::string home = environment("HOME");
     return home.empty() ? "/" : home;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ReachableFiles.h"
+#include "settings/Utf8Path.h"
 
 // Present in a build with the leak sanitizer only.
 extern "C" __attribute__((weak)) void __lsan_do_leak_check();
@@ -109,8 +110,8 @@ private:
     static int loadingLimitMs(const std::string& file) {
         std::error_code error;
         // Past 4 GB a file holds nothing the effect plays: the data it has ends before.
-        const std::uintmax_t bytes =
-            std::min<std::uintmax_t>(std::filesystem::file_size(file, error), 0xFFFF'FFFF);
+        const std::uintmax_t bytes = std::min<std::uintmax_t>(
+            std::filesystem::file_size(settings::pathFromUtf8(file), error), 0xFFFF'FFFF);
         const std::uintmax_t megabytes = error ? 0 : bytes / 1'000'000;
         return SoundPlayer::kLoadingLimitMs +
                static_cast<int>(megabytes) * SoundPlayer::kLoadingMsPerMegabyte;
@@ -129,7 +130,7 @@ namespace {
 
 bool isFile(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::is_regular_file(settings::pathFromUtf8(path), error);
 }
 
 // A non-blocking connect to a local socket answers at once: accepted, refused or missing.

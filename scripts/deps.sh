@@ -11,6 +11,8 @@ tocalet_packages_test=(
     dbus-daemon dbus-bin libglib2.0-bin at-spi2-core faketime metacity stress-ng dunst
     python3-gi gir1.2-atspi-2.0
 )
+# The portable layers built for Windows and tested under wine; GoogleTest from its sources.
+tocalet_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
 tocalet_packages_bench=(xvfb openbox x11-utils xdotool stress-ng strace)
 
 as_root() {

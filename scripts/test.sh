@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the normal build, once under the address and
-# undefined-behaviour sanitizers, plus a bounded fuzz run and the install check. The tests start
-# the X servers, window managers, session buses and sound servers they need, each its own; this
-# script checks once that each comes up, and starts the X server the install check uses.
+# undefined-behaviour sanitizers, plus a bounded fuzz run, the install check, and the portable
+# layers built for Windows with their tests run under wine. The tests start the X servers, window
+# managers, session buses and sound servers they need, each its own; this script checks once that
+# each comes up, and starts the X server the install check uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-ensure_packages "${tocalet_packages_build[@]}" "${tocalet_packages_test[@]}"
+ensure_packages "${tocalet_packages_build[@]}" "${tocalet_packages_test[@]}" \
+    "${tocalet_packages_windows[@]}"
 ensure_locales
 
 git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
@@ -46,9 +48,9 @@ unset TOCALET_METACITY_DISPLAY DBUS_SESSION_BUS_ADDRESS
 # The install check's program runs on this display.
 x_start "$work"
 
-# The fuzz run and the install check run beside the tests, each into a log of its own that is
-# shown when it has ended. About a minute of fuzzing the settings document, bounded so that CI
-# time stays known.
+# The fuzz run, the install check and the Windows build run beside the tests, each into a log of
+# its own that is shown when it has ended. About a minute of fuzzing the settings document,
+# bounded so that CI time stays known.
 run_beside() {
     local name=$1
     shift
@@ -59,6 +61,7 @@ run_beside() {
 names=()
 if [ -x fuzz/run.sh ]; then run_beside fuzz fuzz/run.sh 60; fi
 run_beside install-check scripts/install-check.sh
+run_beside windows scripts/windows-check.sh
 
 # The tests mostly wait on their servers, windows and timers, so more run at once than there
 # are processors. The asan test preset turns the leak checker off: Qt and fontconfig keep caches

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "settings/Utf8Path.h"
+
 namespace settings {
 
 std::string companionPath(std::string_view exe, std::string_view ext) {
@@ -17,11 +19,11 @@ std::string helpFilePath(std::string_view exe,
                          const std::function<bool(const std::string&)>& exists) {
     const std::string companion = companionPath(exe, ".hlp");
     if (exists(companion)) return companion;
-    const std::filesystem::path program(exe);
-    const std::string installed = (program.parent_path() / ".." / "share" / "tocalet" /
-                                   companionPath(program.filename().string(), ".hlp"))
-                                      .lexically_normal()
-                                      .string();
+    const std::filesystem::path program = pathFromUtf8(exe);
+    const std::filesystem::path name =
+        pathFromUtf8(companionPath(utf8FromPath(program.filename()), ".hlp"));
+    const std::string installed = utf8FromPath(
+        (program.parent_path() / ".." / "share" / "tocalet" / name).lexically_normal());
     return exists(installed) ? installed : companion;
 }
 

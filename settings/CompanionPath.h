@@ -6,6 +6,8 @@
 
 namespace settings {
 
+// Paths here are UTF-8 text with "/" between their parts, on every system.
+
 // The executable's path with its extension replaced by ext (".ini", ".hlp"). The extension is
 // the text from the last "." after the last "/"; without one, ext is appended.
 std::string companionPath(std::string_view exe, std::string_view ext);

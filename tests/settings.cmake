@@ -2,15 +2,6 @@
 add_executable(settings_save_child settings_save_child.cpp)
 target_link_libraries(settings_save_child PRIVATE platform)
 
-add_executable(test_SettingsFile test_SettingsFile.cpp)
-target_include_directories(test_SettingsFile PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_SettingsFile PRIVATE settings GTest::gtest_main)
-gtest_discover_tests(test_SettingsFile)
-
-add_executable(test_CompanionPath test_CompanionPath.cpp)
-target_link_libraries(test_CompanionPath PRIVATE settings GTest::gtest_main)
-gtest_discover_tests(test_CompanionPath)
-
 add_executable(test_SettingsStorage test_SettingsStorage.cpp)
 target_include_directories(test_SettingsStorage PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_SettingsStorage PRIVATE platform Qt6::Test GTest::gtest_main)

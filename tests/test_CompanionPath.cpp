@@ -80,6 +80,53 @@ TEST(HelpFilePath, CompanionFirstThenTheInstalledCopyElseTheCompanion) {
     }
 }
 
+// UTF-8 text with "/" on every system: the Windows build must give the same answers, not the
+// ANSI code page's reading of the bytes nor its own separator.
+TEST(CompanionPath, KeepsFoldersOfAnyNameAsTheyAre) {
+    const struct {
+        const char* name;
+        const char* exe;
+        std::vector<std::string> files;
+        const char* companion;
+        const char* help;
+    } cases[] = {
+        {"a Japanese folder, installed",
+         "C:/ツール/bin/Tocalet.exe",
+         {"C:/ツール/share/tocalet/Tocalet.hlp"},
+         "C:/ツール/bin/Tocalet.ini",
+         "C:/ツール/share/tocalet/Tocalet.hlp"},
+        {"a Japanese program name, installed",
+         "/home/ユーザー/bin/タイマー",
+         {"/home/ユーザー/share/tocalet/タイマー.hlp"},
+         "/home/ユーザー/bin/タイマー.ini",
+         "/home/ユーザー/share/tocalet/タイマー.hlp"},
+        {"Latin-1 letters and spaces, installed",
+         "/opt/Zeitmesser für Vorträge/bin/../bin/Zähler.exe",
+         {"/opt/Zeitmesser für Vorträge/share/tocalet/Zähler.hlp"},
+         "/opt/Zeitmesser für Vorträge/bin/../bin/Zähler.ini",
+         "/opt/Zeitmesser für Vorträge/share/tocalet/Zähler.hlp"},
+        {"spaces, portable",
+         "C:/Program Files/Tocalet 1.0/Tocalet.exe",
+         {"C:/Program Files/Tocalet 1.0/Tocalet.hlp"},
+         "C:/Program Files/Tocalet 1.0/Tocalet.ini",
+         "C:/Program Files/Tocalet 1.0/Tocalet.hlp"},
+        {"a Japanese folder, no help at all",
+         "C:/ツール/bin/Tocalet.exe",
+         {},
+         "C:/ツール/bin/Tocalet.ini",
+         "C:/ツール/bin/Tocalet.hlp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(companionPath(c.exe, ".ini"), c.companion);
+        EXPECT_EQ(settings::settingsFilePath(c.exe, {false, true, "/cfg", false}), c.companion);
+        const auto exists = [&](const std::string& path) {
+            return std::find(c.files.begin(), c.files.end(), path) != c.files.end();
+        };
+        EXPECT_EQ(settings::helpFilePath(c.exe, exists), c.help);
+    }
+}
+
 TEST(SettingsFilePath, CompanionUnlessTheFolderIsClosedOrTheCopyInstalled) {
     const struct {
         const char* name;

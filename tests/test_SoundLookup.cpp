@@ -319,6 +319,27 @@ TEST_F(IsRiffWave, AcceptsOnlyFormatsTheEffectPlaysInFull) {
     }
 }
 
+// The path is UTF-8 text; on Linux the bytes of any name pass unchanged, UTF-8 or not.
+TEST_F(IsRiffWave, ReadsWavesInFoldersOfAnyName) {
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {"Japanese", "ツール", "チャイム.wav"},
+        {"Latin-1 letters and spaces", "Zeitmesser für Vorträge", "Glocke Nr 1.wav"},
+        {"bytes that are no UTF-8", "caf\xe9", "cloche\xe9.wav"},
+    };
+    const std::string wave = riff(fmt(1, 1, 16) + data(100));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directory(dir_ / c.folder);
+        const std::string path = write(std::string(c.folder) + "/" + c.file, wave);
+        ASSERT_EQ(path, dir_.string() + "/" + c.folder + "/" + c.file);
+        EXPECT_TRUE(isRiffWave(path));
+    }
+}
+
 TEST_F(IsRiffWave, RefusesWhatIsNotARegularFile) {
     const fs::path folder = dir_ / "folder.wav";
     fs::create_directory(folder);
