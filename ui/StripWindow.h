@@ -16,6 +16,7 @@
 namespace ui {
 
 class AudienceWindow;
+class TPresetMenu;
 class TSwitchItems;
 
 // The strip: Reset and Start, the counter, the bar with its four marks, and the right-click
@@ -37,6 +38,8 @@ public:
     // Opens the audience display, or brings it to the front when it is open.
     void showAudience();
     AudienceWindow* audience() const { return audience_.get(); }
+    // 拡張 > プリセット.
+    TPresetMenu* presetMenu() const { return presets_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void raiseWindow();
     QRect outerBounds() const { return frame_->outer(); }
@@ -86,6 +89,7 @@ private:
     platform::TOuterFrame* frame_;
     TFlashLook* look_;
     TSwitchItems* switches_;
+    TPresetMenu* presets_;
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;
