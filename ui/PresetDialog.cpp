@@ -91,8 +91,13 @@ PresetDialog::PresetDialog(Kind kind, QStringList names, QWidget* parent)
             break;
     }
     if (ui.Preset && ui.Name) {
-        ui.Name->setText(ui.Preset->currentText());
-        connect(ui.Preset, &QComboBox::currentTextChanged, ui.Name, &QLineEdit::setText);
+        // The chosen name, selected, so that typing replaces it.
+        auto showChosen = [this](const QString& chosen) {
+            ui.Name->setText(chosen);
+            ui.Name->selectAll();
+        };
+        showChosen(ui.Preset->currentText());
+        connect(ui.Preset, &QComboBox::currentTextChanged, ui.Name, showChosen);
     }
     if (ui.Name) connect(ui.Name, &QLineEdit::textChanged, this, &PresetDialog::check);
     if (ui.Preset) connect(ui.Preset, &QComboBox::currentTextChanged, this, &PresetDialog::check);
