@@ -1,12 +1,15 @@
 // Loads arbitrary bytes, reads and writes the way the program does, and checks that a saved
-// document loads back to the same bytes: saving what was loaded twice changes nothing.
+// document loads back to the same bytes: saving what was loaded twice changes nothing. The
+// presets read from any file can be written back, and read back as they were.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "settings/Presets.h"
 #include "settings/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& first = file.sections().front();
         file.WriteString(first.name, "Extra", first.lines.empty() ? "" : first.lines.back().value);
     }
+
+    const std::vector<settings::TPreset> presets = settings::readPresets(file);
+    settings::writePresets(file, presets);
+    const std::vector<settings::TPreset> back =
+        settings::readPresets(settings::TSettingsFile::fromBytes("fuzz.ini", file.serialize()));
+    if (back.size() != presets.size()) std::abort();
+    for (std::size_t i = 0; i < back.size(); ++i)
+        if (back[i].Name != presets[i].Name || !settings::sameSet(back[i], presets[i]))
+            std::abort();
 
     const std::string saved = file.serialize();
     const std::string savedAgain =

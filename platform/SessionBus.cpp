@@ -77,15 +77,22 @@ void callWithReply(const QString& service, const QString& path, const QString& i
         });
 }
 
-bool callRunningCopy(const QString& method) {
+bool callRunningCopy(const QString& method, const QVariantList& arguments, QString* refusal) {
     const QDBusConnection b = bus();
     if (!b.isConnected()) return false;
     QDBusMessage message = QDBusMessage::createMethodCall(
         QString::fromLatin1(kBusService), QString::fromLatin1(kBusPath),
         QString::fromLatin1(kBusInterface), method);
+    message.setArguments(arguments);
     // No copy is started by the bus: the caller starts one itself.
     message.setAutoStartService(false);
-    return b.call(message, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    const QDBusMessage reply = b.call(message, QDBus::Block, kCallTimeoutMs);
+    // The bus's own errors (no such name, no reply, an older copy without the method) mean that
+    // no copy carries the call out, and the caller starts one.
+    if (refusal && reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName().startsWith(QString::fromLatin1(kBusInterface) + QLatin1Char('.')))
+        *refusal = reply.errorMessage();
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 }  // namespace platform

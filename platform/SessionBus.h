@@ -37,7 +37,10 @@ void callWithReply(const QString& service, const QString& path, const QString& i
                    std::function<void(const QVariantList&)> onReply);
 
 // Runs a method of kBusInterface in the copy that holds kBusService; false when no copy answers.
-// Quiet when there is no session bus: the program then starts as it would without one.
-bool callRunningCopy(const QString& method);
+// Quiet when there is no session bus: the program then starts as it would without one. False
+// too when the copy refuses the call with an error of kBusInterface's own, whose message then
+// goes into refusal.
+bool callRunningCopy(const QString& method, const QVariantList& arguments = {},
+                     QString* refusal = nullptr);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <utility>
+#include <vector>
 
 namespace settings {
 
@@ -199,6 +200,13 @@ void TSettingsFile::WriteInteger(std::string_view section, std::string_view key,
 
 void TSettingsFile::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
+}
+
+void TSettingsFile::RemoveSections(const std::function<bool(std::string_view name)>& match) {
+    std::erase_if(sections_, [&](const Section& s) { return match(s.name); });
+    sectionIndex_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        sectionIndex_.insert_or_assign(sections_[i].name, i);
 }
 
 std::string TSettingsFile::serialize() const {

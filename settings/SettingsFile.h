@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,9 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // Takes out every section whose name match accepts, each occurrence, lines and all.
+    void RemoveSections(const std::function<bool(std::string_view name)>& match);
 
     // The bytes that a save writes: each section as "[name]", its lines, an empty line; CR LF.
     std::string serialize() const;

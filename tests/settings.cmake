@@ -13,3 +13,8 @@ gtest_discover_tests(test_SettingsStorage)
 add_executable(test_SettingsLocation test_SettingsLocation.cpp)
 target_link_libraries(test_SettingsLocation PRIVATE platform GTest::gtest_main)
 gtest_discover_tests(test_SettingsLocation)
+
+add_executable(test_Presets test_Presets.cpp)
+target_include_directories(test_Presets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_Presets PRIVATE settings GTest::gtest_main)
+gtest_discover_tests(test_Presets)

@@ -216,7 +216,7 @@ TEST(RemoteControl, TheInterfaceOnTheBusIsTheInterfaceFile) {
     QDomDocument described;
     ASSERT_TRUE(described.setContent(&file));
     const QStringList expected = membersOf(described, kInterface);
-    ASSERT_EQ(expected.size(), 12) << expected.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(expected.size(), 13) << expected.join(QLatin1Char('\n')).toStdString();
 
     RealProgram p;
     startOnBus(p);
@@ -626,6 +626,107 @@ TEST(RemoteControl, ShowAudienceAndTheAudienceOptionOpenTheDisplayOnce) {
     EXPECT_EQ(ownerPid(kService), p.pid()) << "the option started no second copy";
 }
 
+// Two stored presets whose remaining time the title shows at once: 5 s and 7 s to go.
+const QByteArray kStoredPresets =
+    "[Presets]\nCount=2\n"
+    "[Preset1]\nName=短い発表\nSec0=5\nRemaining=1\n"
+    "[Preset2]\nName=A&B ]=\nSec0=7\nRemaining=1\n";
+
+QDBusMessage loadPreset(const QString& name) {
+    QDBusPendingReply<> reply = proxyFor(kService)->LoadPreset(name);
+    reply.waitForFinished();
+    return reply.reply();
+}
+
+bool titleBecomes(const RealProgram& p, const QString& title) {
+    return RealProgram::waitFor([&] { return p.title() == title; }, 5000);
+}
+
+TEST(RemoteControl, APresetLoadsIntoTheRunningCopyFromTheCommandLineAndTheBus) {
+    REQUIRE_BUS();
+    RealProgram p;
+    startOnBus(p, kStoredPresets);
+    ASSERT_EQ(p.title(), QStringLiteral("00:00 - Tocalet"));
+
+    const support::ChildRun run = command(p, {QStringLiteral("--preset"), "短い発表"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(titleBecomes(p, QStringLiteral("00:05 - Tocalet"))) << p.title().toStdString();
+    EXPECT_TRUE(p.readSettings()->contains("[Alarm0]\r\nMin=0\r\nSec=5\r\nChk=0\r\n"));
+
+    EXPECT_EQ(loadPreset(QStringLiteral("A&B ]=")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(titleBecomes(p, QStringLiteral("00:07 - Tocalet"))) << p.title().toStdString();
+    EXPECT_EQ(p.windows().size(), 1) << "no window of its own";
+
+    // A name that no preset has, asked for in every way: nothing changes in the running copy.
+    const QByteArray before = p.readSettings().value_or(QByteArray());
+    const QString tenThousand(10000, QLatin1Char('x'));
+    for (const QString& name : {QStringLiteral("会議"), QStringLiteral("短い発表\n"), QString(),
+                                QStringLiteral("a]b=c"), tenThousand}) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        const support::ChildRun refused = command(p, {QStringLiteral("--preset"), name});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.errors.contains("\nTocalet: no preset named '") ||
+                    refused.errors.startsWith("Tocalet: no preset named '"))
+            << refused.errors.toStdString();
+        EXPECT_TRUE(refused.errors.contains("the presets are: 短い発表, A&B ]=."))
+            << refused.errors.toStdString();
+        EXPECT_LT(refused.errors.size(), 300) << "the name is cut short";
+
+        const QDBusMessage reply = loadPreset(name);
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.tocalet.Tocalet1.Error.NoSuchPreset"));
+        EXPECT_TRUE(reply.errorMessage().startsWith(QStringLiteral("no preset named '")))
+            << reply.errorMessage().toStdString();
+    }
+    EXPECT_EQ(p.readSettings(), before);
+    EXPECT_EQ(p.title(), QStringLiteral("00:07 - Tocalet"));
+    EXPECT_EQ(ownerPid(kService), p.pid()) << "no second copy started";
+    EXPECT_EQ(p.windows().size(), 1);
+
+    // The option takes one name, and no other option beside it.
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* says;
+    } wrong[] = {
+        {"no name", {"--preset"}, "preset"},
+        {"two names", {"--preset", "a", "--preset", "b"}, "one option at a time"},
+        {"another option too", {"--preset", "短い発表", "--start"}, "one option at a time"},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.name);
+        const support::ChildRun refused = command(p, w.args);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.errors.contains(w.says)) << refused.errors.toStdString();
+    }
+    EXPECT_EQ(p.readSettings(), before);
+    EXPECT_EQ(property(QStringLiteral("Running")), QVariant(false));
+}
+
+TEST(RemoteControl, WithNoCopyRunningAPresetIsLoadedBeforeTheStripShows) {
+    REQUIRE_BUS();
+    ASSERT_EQ(ownerPid(kService), 0) << "a copy is still running";
+    {
+        // Unknown: status 2 and the message, no window, and no settings file made.
+        RealProgram p;
+        const support::ChildRun refused = command(p, {QStringLiteral("--preset"), "会議"});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.errors.contains(
+            "Tocalet: no preset named '会議'; the presets are: 学会発表, 試験."))
+            << refused.errors.toStdString();
+        EXPECT_FALSE(p.readSettings().has_value());
+    }
+    RealProgram p;
+    p.writeSettings(kStoredPresets);
+    ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\" --preset 短い発表")));
+    ASSERT_TRUE(p.waitForMainWindow());
+    // The first title the strip shows is the preset's.
+    EXPECT_EQ(p.title(), QStringLiteral("00:05 - Tocalet"));
+    ASSERT_TRUE(waitForName(kService, p.pid()));
+    EXPECT_TRUE(p.readSettings()->contains("[Config]\r\nSound=chimes.wav\r\nRemaining=1\r\n"));
+    EXPECT_TRUE(countStays(p)) << "loading starts no count";
+}
+
 // The actions of the desktop entry, as "group: Exec".
 QStringList desktopActions() {
     QStringList actions;
@@ -642,8 +743,10 @@ QStringList desktopActions() {
 TEST(RemoteControl, TheDesktopEntrysActionsStartStopResetAndShowTheAudienceDisplay) {
     REQUIRE_BUS();
     const QStringList actions = desktopActions();
-    ASSERT_EQ(actions, (QStringList{"start-stop: Tocalet --start-stop", "reset: Tocalet --reset",
-                                    "audience: Tocalet --audience"}));
+    ASSERT_EQ(actions,
+              (QStringList{"start-stop: Tocalet --start-stop", "reset: Tocalet --reset",
+                           "audience: Tocalet --audience", "preset-talk: Tocalet --preset 学会発表",
+                           "preset-exam: Tocalet --preset 試験"}));
     RealProgram p;
     startOnBus(p);
     auto runAction = [&](int n) {
@@ -659,6 +762,12 @@ TEST(RemoteControl, TheDesktopEntrysActionsStartStopResetAndShowTheAudienceDispl
     EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) == "00:00"; }, 5000));
     runAction(2);
     EXPECT_TRUE(RealProgram::waitFor([&] { return p.audienceWindow(); }, 5000));
+    // The ready-made presets, written where the options' OK writes.
+    runAction(3);
+    EXPECT_TRUE(p.readSettings().value_or(QByteArray()).contains("[Alarm2]\r\nMin=20\r\n"));
+    runAction(4);
+    EXPECT_TRUE(p.readSettings().value_or(QByteArray()).contains("[Alarm1]\r\nMin=90\r\n"));
+    EXPECT_TRUE(p.readSettings().value_or(QByteArray()).contains("LongCount=1\r\n"));
 }
 
 TEST(RemoteControl, UnknownOptionsSayWhatIsWrongAndHelpListsTheOptions) {
@@ -685,7 +794,7 @@ TEST(RemoteControl, UnknownOptionsSayWhatIsWrongAndHelpListsTheOptions) {
     const support::ChildRun help = command(p, {QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* option :
-         {"--start-stop", "--start ", "--stop", "--reset", "--options", "--audience"})
+         {"--start-stop", "--start ", "--stop", "--reset", "--options", "--audience", "--preset"})
         EXPECT_TRUE(help.output.contains(option)) << option << "\n" << help.output.toStdString();
 }
 

@@ -3,8 +3,11 @@
 #include <QCommandLineParser>
 #include <array>
 #include <cstdio>
+#include <exception>
 
+#include "settings/Presets.h"
 #include "ui/RemoteControl.h"
+#include "ui/StripModel.h"
 
 namespace ui {
 
@@ -28,10 +31,12 @@ constexpr std::array<TOption, 6> kOptions{{
      "Open the audience display, the count in large digits for a room."},
 }};
 
+constexpr char kPresetMethod[] = "LoadPreset";
+
 TCommandLine usageError(const QString& message) {
     std::fprintf(stderr, "Tocalet: %s\nTry 'Tocalet --help' for the options.\n",
                  qPrintable(message));
-    return {.command = TCommand::None, .exitStatus = 2};
+    return {.command = TCommand::None, .exitStatus = 2, .arguments = {}};
 }
 
 }  // namespace
@@ -46,10 +51,16 @@ TCommandLine readCommandLine(const QStringList& arguments) {
     for (const TOption& o : kOptions)
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.description)));
+    const QCommandLineOption preset(
+        QStringLiteral("preset"),
+        QStringLiteral("Load the preset of that name (its alarms, bells, sound and switches), as "
+                       "the options' OK would; status 2 when there is none."),
+        QStringLiteral("NAME"));
+    parser.addOption(preset);
     if (!parser.parse(arguments)) return usageError(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return {.command = TCommand::None, .exitStatus = 0};
+        return {.command = TCommand::None, .exitStatus = 0, .arguments = {}};
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(
@@ -61,18 +72,43 @@ TCommandLine readCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("give one option at a time."));
         command = o.command;
     }
-    return {.command = command, .exitStatus = std::nullopt};
+    if (!parser.isSet(preset))
+        return {.command = command, .exitStatus = std::nullopt, .arguments = {}};
+    if (command != TCommand::None || parser.values(preset).size() > 1)
+        return usageError(QStringLiteral("give one option at a time."));
+    return {.command = TCommand::Preset,
+            .exitStatus = std::nullopt,
+            .arguments = {parser.value(preset)}};
 }
 
 QString busMethod(TCommand command) {
+    if (command == TCommand::Preset) return QString::fromLatin1(kPresetMethod);
     for (const TOption& o : kOptions)
         if (o.command == command) return QString::fromLatin1(o.method);
     return {};
 }
 
 void runCommand(RemoteControl& remote, TCommand command) {
-    if (command == TCommand::None) return;
+    if (command == TCommand::None || command == TCommand::Preset) return;
     QMetaObject::invokeMethod(&remote, busMethod(command).toLatin1().constData());
+}
+
+std::optional<int> loadPresetAtStart(StripModel& model, const TCommandLine& commandLine) {
+    if (commandLine.command != TCommand::Preset) return std::nullopt;
+    const std::string name = commandLine.arguments.value(0).toString().toStdString();
+    try {
+        if (model.loadPreset(name)) return std::nullopt;
+        return reportRefusal(
+            QString::fromStdString(settings::missingPresetText(name, model.presets())));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tocalet: %s\n", e.what());
+        return 1;
+    }
+}
+
+int reportRefusal(const QString& message) {
+    std::fprintf(stderr, "Tocalet: %s\n", qPrintable(message));
+    return 2;
 }
 
 }  // namespace ui

@@ -7,10 +7,18 @@
 
 #include "RemoteControlAdaptor.h"
 #include "platform/SessionBus.h"
+#include "settings/Presets.h"
 #include "ui/ErrorBox.h"
 #include "ui/StripModel.h"
 
 namespace ui {
+
+namespace {
+
+constexpr char kNoSuchPreset[] = "org.tocalet.Tocalet1.Error.NoSuchPreset";
+constexpr char kFailed[] = "org.tocalet.Tocalet1.Error.Failed";
+
+}  // namespace
 
 RemoteControl::RemoteControl(StripModel& model) : model_(model) {
     // Owned by this object, which the bus then exports through it.
@@ -75,6 +83,24 @@ void RemoteControl::ShowOptions() {
 void RemoteControl::Raise() { model_.showStrip(); }
 
 void RemoteControl::ShowAudience() { model_.showAudience(); }
+
+void RemoteControl::LoadPreset(const QString& name) {
+    const std::string wanted = name.toStdString();
+    try {
+        if (model_.loadPreset(wanted)) return;
+        refuse(kNoSuchPreset, settings::missingPresetText(wanted, model_.presets()));
+    } catch (const std::exception& e) {
+        refuse(kFailed, e.what());
+    }
+}
+
+void RemoteControl::refuse(const char* error, const std::string& message) {
+    // The caller hears of it; a box would hold the reply up until someone at the strip saw it.
+    if (calledFromDBus())
+        sendErrorReply(QString::fromLatin1(error), QString::fromStdString(message));
+    else
+        showStandardError(std::runtime_error(message));
+}
 
 void RemoteControl::propertiesChanged(const QVariantMap& changed) {
     platform::emitBusSignal(QString::fromLatin1(platform::kBusPath),

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <string>
 
 namespace ui {
 
@@ -11,7 +13,7 @@ class StripModel;
 // adaptor generated from that file relays the calls to these slots and reads these properties.
 // The methods act on the model as the buttons do and do nothing where a button would change
 // nothing.
-class RemoteControl : public QObject {
+class RemoteControl : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool Running READ isRunning)
     Q_PROPERTY(qlonglong ElapsedMs READ elapsedMs)
@@ -37,12 +39,16 @@ public slots:
     void ShowOptions();
     void Raise();
     void ShowAudience();
+    // Refused with an error of the interface when no preset has the name or the settings file
+    // cannot be saved; nothing is changed then.
+    void LoadPreset(const QString& name);
 
 signals:
     void AlarmFired(int slot, const QString& text, bool rings);
 
 private:
     void propertiesChanged(const QVariantMap& changed);
+    void refuse(const char* error, const std::string& message);
 
     StripModel& model_;
     bool published_ = false;

@@ -120,6 +120,33 @@ void StripModel::loadAlarms() {
     if (updateBar()) emit barChanged();
 }
 
+std::vector<settings::TPreset> StripModel::presets() const {
+    return settings::readPresets(platform::openSettings(settingsPath()));
+}
+
+settings::TPreset StripModel::currentSet() const {
+    const core::TAlarmSchedule& a = state_.alarms;
+    settings::TPreset set;
+    set.Alarms = a.Alarms;
+    set.Bells = a.Bells;
+    set.Sound = a.SoundFile;
+    set.Notify = notify_;
+    set.Remaining = remaining_;
+    set.LongCount = a.LongCount;
+    return set;
+}
+
+bool StripModel::loadPreset(const std::string& name) {
+    const std::vector<settings::TPreset> list = presets();
+    const settings::TPreset* preset = settings::findPreset(list, name);
+    if (!preset) return false;
+    platform::changeSettings(settingsPath(), [preset](settings::TSettingsFile& ini) {
+        settings::writePresetSet(ini, *preset);
+    });
+    loadAlarms();
+    return true;
+}
+
 bool StripModel::updateCount() {
     QString text;
     CountKind kind = CountKind::Count;

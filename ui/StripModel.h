@@ -5,8 +5,10 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Alarms.h"
+#include "settings/Presets.h"
 #include "ui/Services.h"
 
 namespace ui {
@@ -82,6 +84,13 @@ public:
     // Reads the alarms, the sound, the bell counts and the three options from the settings file.
     void loadAlarms();
     std::string settingsPath() const;
+
+    // The presets as the settings file holds them now, and the set shown now as one of them.
+    std::vector<settings::TPreset> presets() const;
+    settings::TPreset currentSet() const;
+    // Writes the preset of that name into the settings file as the options' OK and the switches
+    // would, and shows it; false, with nothing changed, when the file has no such preset.
+    bool loadPreset(const std::string& name);
 
     // The actions, as the strip's buttons and menu do them. Start and Reset throw when the tick
     // timer cannot be had, with the stopwatch stopped.

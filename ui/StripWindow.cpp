@@ -20,6 +20,7 @@
 #include "ui/Help.h"
 #include "ui/KeyboardMenu.h"
 #include "ui/OptionsDialog.h"
+#include "ui/PresetMenu.h"
 #include "ui/StripPlace.h"
 #include "ui/SwitchItems.h"
 
@@ -96,6 +97,7 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     connectMenu(ui.SearchforHelpOn1, &StripWindow::onHelpSearchTriggered);
     switches_ = new TSwitchItems(model_, ui.Notify1, ui.Remaining1, ui.LongCount1, this);
     connectMenu(ui.Audience1, &StripWindow::toggleAudience);
+    presets_ = new TPresetMenu(model_, *ui.Extend1, *this);
     connect(ui.Exit1, &QAction::triggered, this, &QWidget::close);
     connectModel();
 

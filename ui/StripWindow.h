@@ -17,6 +17,7 @@
 namespace ui {
 
 class AudienceWindow;
+class TPresetMenu;
 class TSwitchItems;
 
 // The strip: Reset and Start, the counter, the bar with its four marks, and the right-click
@@ -38,6 +39,8 @@ public:
     // Opens the audience display, or brings it to the front when it is open.
     void showAudience();
     AudienceWindow* audience() const { return audience_.get(); }
+    // 拡張 > プリセット.
+    TPresetMenu* presetMenu() const { return presets_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void raiseWindow();
     QRect outerBounds() const { return frame_->outer(); }
@@ -94,6 +97,7 @@ private:
     TSwitchItems* switches_;
     QLabel* kindLabel_;            // 残り or 超過 beside the counter
     QPointer<QWidget> described_;  // the control that carries the alarm's text
+    TPresetMenu* presets_;
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;

@@ -42,8 +42,11 @@ int main(int argc, char** argv) {
     const ui::TCommandLine commandLine = ui::readCommandLine(QCoreApplication::arguments());
     if (commandLine.exitStatus) return *commandLine.exitStatus;
     const ui::TCommand command = commandLine.command;
-    if (command != ui::TCommand::None && platform::callRunningCopy(ui::busMethod(command)))
+    QString refusal;
+    if (command != ui::TCommand::None &&
+        platform::callRunningCopy(ui::busMethod(command), commandLine.arguments, &refusal))
         return 0;
+    if (!refusal.isEmpty()) return ui::reportRefusal(refusal);
     platform::installQtTranslations();
     platform::TTermSignals endRequests;
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
         aboutBox->exec();
     };
     ui::StripModel model(services, state);
+    if (const std::optional<int> status = ui::loadPresetAtStart(model, commandLine)) return *status;
     ui::StripWindow strip(model, services);
     strip.onClosed = [] { QCoreApplication::quit(); };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &strip,
