@@ -102,7 +102,8 @@ TEST_F(Presets, TheReadyMadeOnesLoadAtOnceAndAreWrittenNowhere) {
                                          "[Config]\r\nSound=chimes.wav\r\n\r\n"));
 
     presetItem(QStringLiteral("試験"))->trigger();
-    EXPECT_EQ(marks(f), (QStringList{"80:00", "90:00", "", ""}));
+    // Under the long count the marks past the hour read as the counter does.
+    EXPECT_EQ(marks(f), (QStringList{"1:20:00", "1:30:00", "", ""}));
     EXPECT_TRUE(model->longCount());
     EXPECT_TRUE(f.ui.LongCount1->isChecked());
     EXPECT_EQ(shownItems(), (QStringList{"学会発表", "*試験"}));

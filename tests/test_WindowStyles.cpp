@@ -113,11 +113,13 @@ TEST(RealWindowSizes, UnderAThickerTitleBarTheStripKeepsItsClientArea) {
         EXPECT_EQ(client.height(), openboxClient.height());
         EXPECT_EQ(program.outer().height(), client.height() + frame.top() + frame.bottom());
         // The bar and the marks below the buttons as under openbox (the buttons show whether
-        // the window is active); only the width of the client may differ, with the side borders.
+        // the window is active); only the width of the client may differ, with the side borders,
+        // and with it the place of a mark at the right end, which stays inside the narrower
+        // client: the last 50 columns are left out.
         auto asUnderOpenbox = [&] {
             const QImage picture = clientPicture(program);
             const int below = 26;
-            const QRect common(0, below, std::min(picture.width(), openboxPicture.width()),
+            const QRect common(0, below, std::min(picture.width(), openboxPicture.width()) - 50,
                                openboxPicture.height() - below);
             return picture.height() >= openboxPicture.height() &&
                    picture.copy(common) == openboxPicture.copy(common);
