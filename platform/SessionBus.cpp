@@ -8,19 +8,39 @@
 #include <QDBusReply>
 #include <cstdio>
 
+#include "platform/BusProbe.h"
+
 namespace platform {
 
 namespace {
 
 // A copy that has hung must not hold up the command that asks it.
 constexpr int kCallTimeoutMs = 5000;
+// A bus answers in a few milliseconds; this leaves room for a loaded machine.
+constexpr int kProbeTimeoutMs = 2000;
+
+bool silentBus = false;
 
 QDBusConnection bus() { return QDBusConnection::sessionBus(); }
 
 }  // namespace
 
+void checkSessionBus() {
+    const std::string address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString();
+    if (probeBus(address, kProbeTimeoutMs) != BusAnswer::Silent) return;
+    silentBus = true;
+    // An address of no known kind, which libdbus refuses at once: Qt's bridge then stays off,
+    // and the help engine, started from here, is not held up either.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    std::fputs(
+        "Tocalet: the session bus does not answer, so remote control and the screen reader "
+        "bridge are off.\n",
+        stderr);
+}
+
 bool connectSessionBus() {
     static const bool connected = [] {
+        if (silentBus) return false;
         const QDBusConnection b = bus();
         if (b.isConnected()) return true;
         std::fprintf(stderr, "Tocalet: no session bus, so remote control is off: %s\n",
@@ -39,8 +59,9 @@ QString publishOnSessionBus(QObject* object) {
     const QString first = QString::fromLatin1(kBusService);
     const QString own = first + QStringLiteral(".pid%1").arg(::getpid());
     for (const QString& name : {first, own}) {
+        // In the queue for the first name, the copy answers under its own until it gets it.
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-            names->registerService(name, QDBusConnectionInterface::DontQueueService,
+            names->registerService(name, QDBusConnectionInterface::QueueService,
                                    QDBusConnectionInterface::DontAllowReplacement);
         if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
             return name;
@@ -62,15 +83,32 @@ void callWithoutReply(const QString& service, const QString& path, const QString
     bus().send(message);
 }
 
-bool callRunningCopy(const QString& method) {
+TCopyCall callRunningCopy(const QString& method) {
+    if (silentBus) return {TCopyCall::Failed, QStringLiteral("the session bus does not answer")};
     const QDBusConnection b = bus();
-    if (!b.isConnected()) return false;
+    if (!b.isConnected()) return {TCopyCall::NoCopy, {}};
     QDBusMessage message = QDBusMessage::createMethodCall(
         QString::fromLatin1(kBusService), QString::fromLatin1(kBusPath),
         QString::fromLatin1(kBusInterface), method);
     // No copy is started by the bus: the caller starts one itself.
     message.setAutoStartService(false);
-    return b.call(message, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    const QDBusMessage reply = b.call(message, QDBus::Block, kCallTimeoutMs);
+    const QString service = QString::fromLatin1(kBusService);
+    // The strip's methods give nothing back; anything else comes from another program.
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        if (reply.signature().isEmpty()) return {TCopyCall::Done, {}};
+        return {TCopyCall::Failed, QStringLiteral("%1 answers, but not as Tocalet does (%2)")
+                                       .arg(service, reply.signature())};
+    }
+    const QString error = reply.errorName();
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return {TCopyCall::NoCopy, {}};
+    if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+        return {TCopyCall::Failed, QStringLiteral("%1 does not answer").arg(service)};
+    return {TCopyCall::Failed,
+            QStringLiteral("%1 answers with an error: %2").arg(service, reply.errorMessage())};
 }
 
 }  // namespace platform

@@ -12,13 +12,22 @@ inline constexpr char kBusService[] = "org.tocalet.Tocalet";
 inline constexpr char kBusPath[] = "/org/tocalet/Tocalet";
 inline constexpr char kBusInterface[] = "org.tocalet.Tocalet1";
 
+// Asks the session bus of DBUS_SESSION_BUS_ADDRESS, on a plain socket and for a short while,
+// whether it answers; to be called before anything of Qt's uses the bus. Qt waits on a bus
+// without a limit, and its screen reader bridge does so while the first window is made, so a
+// bus that takes connections and never answers would keep any window from showing. Such a bus
+// is then left alone by this process and the programs it starts, and the standard error stream
+// is told once that remote control and the screen reader bridge are off.
+void checkSessionBus();
+
 // Connects to the session bus; without one, says once on the standard error stream that remote
 // control is off and gives false, as it does at every later call.
 bool connectSessionBus();
 
 // Exports the object's bus adaptors (generated from the interface files) at kBusPath and claims
 // kBusService, or kBusService.pid<PID> when another copy holds that; gives the name claimed, or
-// an empty one when neither could be had.
+// an empty one when neither could be had. A copy under its own name waits in the bus's queue
+// for kBusService and takes it over when the holder ends.
 QString publishOnSessionBus(QObject* object);
 
 // A signal from path: no reply, and nothing waits on the bus.
@@ -29,8 +38,18 @@ void emitBusSignal(const QString& path, const QString& interface, const QString&
 void callWithoutReply(const QString& service, const QString& path, const QString& interface,
                       const QString& method, const QVariantList& arguments);
 
-// Runs a method of kBusInterface in the copy that holds kBusService; false when no copy answers.
-// Quiet when there is no session bus: the program then starts as it would without one.
-bool callRunningCopy(const QString& method);
+// What came of a call to the copy that holds kBusService.
+struct TCopyCall {
+    enum Outcome {
+        Done,    // the copy answered as the strip does
+        NoCopy,  // nobody holds the name, or there is no session bus: a copy may start
+        Failed,  // the name is held by something that did not answer as the strip does
+    };
+    Outcome outcome;
+    QString why;  // for Failed, what went wrong, in a few words
+};
+
+// Runs a method of kBusInterface in the copy that holds kBusService, waiting 5 s at most.
+TCopyCall callRunningCopy(const QString& method);
 
 }  // namespace platform

@@ -8,7 +8,8 @@ tocalet_packages_build=(
 tocalet_packages_test=(
     xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
     clang clang-format libclang-rt-14-dev util-linux desktop-file-utils appstream dpkg-dev
-    dbus-daemon dbus-bin libglib2.0-bin at-spi2-core faketime metacity stress-ng
+    dbus-daemon dbus-bin libglib2.0-bin at-spi2-core faketime metacity stress-ng python3-dbus
+    python3-gi
 )
 tocalet_packages_bench=(xvfb openbox x11-utils xdotool stress-ng strace)
 
