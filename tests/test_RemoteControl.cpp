@@ -675,14 +675,14 @@ QStringList visibleStrips() {
         .split('\n', Qt::SkipEmptyParts);
 }
 
-// A command line run with a limit far beyond its own 5 s, so that one that waits for ever shows
-// as not ended.
+// A command line run with a limit well beyond its own 5 s, so that one that waits for ever, or
+// that starts a copy, shows as not ended.
 support::ChildRun boundedCommand(const RealProgram& p, const QStringList& args,
                                  const QStringList& env = {}) {
     support::ChildOptions options;
     options.env =
         support::environmentWith(QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + env);
-    options.timeoutMs = 60'000;
+    options.timeoutMs = 20'000;
     return support::runChild(p.exePath(), args, options);
 }
 
@@ -700,7 +700,7 @@ TEST(RemoteControl, OnABusThatNeverAnswersTheWindowComesSignalsEndItAndCommandsG
 
     // The command finds no strip it can tell, and starts none.
     const support::ChildRun run = boundedCommand(p, {QStringLiteral("--start-stop")}, {address});
-    EXPECT_TRUE(run.ended) << "the command waited on the bus past its limit";
+    ASSERT_TRUE(run.ended) << "the command waited on the bus past its limit";
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains("the session bus does not answer")) << run.errors.toStdString();
     EXPECT_EQ(visibleStrips(), QStringList{p.window()});
@@ -743,7 +743,7 @@ TEST(RemoteControl, ACommandToAHungOrForeignOwnerOfTheNameSaysSoAndStartsNoCopy)
         for (const char* option : {"--start-stop", "--audience"}) {
             SCOPED_TRACE(option);
             const support::ChildRun run = boundedCommand(p, {QString::fromLatin1(option)});
-            EXPECT_TRUE(run.ended) << "the command waited past its limit";
+            ASSERT_TRUE(run.ended) << "the command waited past its limit";
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_TRUE(run.errors.contains(c.says)) << run.errors.toStdString();
             EXPECT_TRUE(visibleStrips().isEmpty()) << "a copy was started";
