@@ -776,6 +776,27 @@ TEST(RemoteControl, WhenTheFirstCopyEndsTheSecondTakesTheNameAndAnswersCommands)
     EXPECT_EQ(visibleStrips(), QStringList{second.window()}) << "a third copy was started";
 }
 
+// A notification server that takes the name and never answers: the strip goes on counting and
+// telling its alarms, since nothing waits for the server.
+TEST(RemoteControl, AHungNotificationServerHoldsUpNothing) {
+    REQUIRE_BUS();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(TOCALET_BUS_NAME_OWNER),
+                 {QStringLiteral("silent"), QStringLiteral("org.freedesktop.Notifications")});
+    ASSERT_TRUE(server.waitForReadyRead(20'000)) << "the server did not take the name";
+    Listener heard;
+    RealProgram p;
+    startOnBus(p, "[Config]\nNotify=1\n[Alarm0]\nMin=0\nSec=1\n[Alarm1]\nMin=0\nSec=2\n");
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return heard.fired.size() >= 2; }, 10'000));
+    EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) >= QStringLiteral("00:04"); }, 10'000))
+        << p.title().toStdString();
+    EXPECT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    server.kill();
+    server.waitForFinished(5000);
+}
+
 }  // namespace
 
 #include "test_RemoteControl.moc"
