@@ -10,6 +10,9 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "platform/HelpCollection.h"
 
@@ -54,21 +57,18 @@ QProcessEnvironment engineEnvironment() {
     return environment;
 }
 
-// Qt's -geometry argument, which the engine's window takes at its first show: in the middle of
-// the primary screen's free area and no larger than it. Given only a size, the window would
-// stand where its own smaller size had been centred, partly off the screen.
-QString windowGeometry() {
-    QRect place({}, kWindowSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        place.setSize(place.size().boundedTo(free.size()));
-        place.moveCenter(free.center());
-    }
-    return QStringLiteral("%1x%2+%3+%4")
-        .arg(place.width())
-        .arg(place.height())
-        .arg(place.x())
-        .arg(place.y());
+// Narrower or shorter, the pages' lines break inside words or the contents pane scrolls.
+constexpr QSize kLeastSize(800, 480);
+
+std::int64_t areaOf(const QRect& r) {
+    return r.isEmpty() ? 0 : std::int64_t{r.width()} * r.height();
+}
+
+// The rectangle of the given size nearest to `near` that lies within `room`.
+QRect movedInto(const QRect& room, QSize size, QPoint near) {
+    return {std::clamp(near.x(), room.left(), room.left() + room.width() - size.width()),
+            std::clamp(near.y(), room.top(), room.top() + room.height() - size.height()),
+            size.width(), size.height()};
 }
 
 void showWarning(const QString& text) {
@@ -76,6 +76,64 @@ void showWarning(const QString& text) {
 }
 
 }  // namespace
+
+QRect TAssistantHelp::placeBeside(QSize wanted, QSize least, const QRect& keep,
+                                  const QRect& screen) {
+    wanted = wanted.boundedTo(screen.size());
+    QRect centred({}, wanted);
+    centred.moveCenter(screen.center());
+    if (!centred.intersects(keep)) return centred;
+    // The free area right of, left of, below and above the window to keep in sight.
+    const QRect rooms[] = {
+        QRect(QPoint(keep.right() + 1, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(keep.left() - 1, screen.bottom())),
+        QRect(QPoint(screen.left(), keep.bottom() + 1), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), keep.top() - 1)),
+    };
+    std::optional<QRect> best;
+    for (const QRect& room : rooms) {
+        const QRect free = room.intersected(screen);
+        if (free.width() < least.width() || free.height() < least.height()) continue;
+        const QRect place = movedInto(free, wanted.boundedTo(free.size()), centred.topLeft());
+        if (!best || areaOf(place) > areaOf(*best)) best = place;
+    }
+    if (best) return *best;
+    // No room beside it: full size, against each of its sides in turn, kept on the screen.
+    for (const QRect& room : rooms) {
+        QPoint near = centred.topLeft();
+        if (room.left() > keep.left()) near.setX(keep.right() + 1);
+        if (room.right() < keep.right()) near.setX(keep.left() - wanted.width());
+        if (room.top() > keep.top()) near.setY(keep.bottom() + 1);
+        if (room.bottom() < keep.bottom()) near.setY(keep.top() - wanted.height());
+        const QRect place = movedInto(screen, wanted, near);
+        if (!best || areaOf(place.intersected(keep)) < areaOf(best->intersected(keep)))
+            best = place;
+    }
+    return *best;
+}
+
+// Qt's -geometry argument, which the engine's window takes at its first show: the client size
+// and the frame's place. Given only a size, the window would stand where its own smaller size
+// had been centred, partly off the screen.
+QString TAssistantHelp::windowGeometry() const {
+    InSight strip;
+    if (keepInSight_) {
+        strip = keepInSight_();
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        strip.screen = screen->availableGeometry();
+    }
+    QRect place({}, kWindowSize);
+    if (!strip.screen.isEmpty()) {
+        place = placeBeside(kWindowSize.grownBy(strip.frame), kLeastSize.grownBy(strip.frame),
+                            strip.outer, strip.screen);
+        place.setSize(place.size().shrunkBy(strip.frame));
+    }
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(place.width())
+        .arg(place.height())
+        .arg(place.x())
+        .arg(place.y());
+}
 
 TAssistantHelp::TAssistantHelp() : TAssistantHelp(Options{}) {}
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
@@ -34,6 +36,22 @@ public:
 
     void send(const HelpRequest& request) override;
 
+    // A window that the help window is to leave in sight where it can: its outer rectangle,
+    // its frame (which the help window is taken to get too) and its screen's free area.
+    struct InSight {
+        QRect outer;
+        QMargins frame;
+        QRect screen;
+    };
+    // Asked each time the engine starts; without it the help window opens centred on the
+    // primary screen.
+    void keepInSight(std::function<InSight()> window) { keepInSight_ = std::move(window); }
+
+    // Where a window of outer size `wanted` opens on the free area `screen`: centred when that
+    // leaves `keep` uncovered; else beside it on the side with most room, shrunk down to
+    // `least` if need be; else where it covers the least of it.
+    static QRect placeBeside(QSize wanted, QSize least, const QRect& keep, const QRect& screen);
+
     static QString defaultProgram();
 
     // Where the engine keeps its own copy of a collection (empty without a data folder).
@@ -49,6 +67,7 @@ public:
 
 private:
     bool showCollection(const std::string& file);
+    QString windowGeometry() const;
     void dropStaleCache(const QString& collection) const;
     void quit();
     void tell(const QString& text) const;
@@ -59,6 +78,7 @@ private:
     // Collections whose names Qt cannot hold, reached while the engine may read them.
     ReachableFiles files_;
     QElapsedTimer started_;  // invalid unless the engine was started and not asked to quit
+    std::function<InSight()> keepInSight_;
 };
 
 }  // namespace platform

@@ -68,12 +68,15 @@ ClientLimits clientLimits(QSize minOuter, int maxOuterHeight, QMargins margins, 
 
 std::optional<QRect> placeOnScreens(QPoint topLeft, QSize size, int handleHeight,
                                     const QList<QRect>& areas) {
-    QList<QRect> usable;
-    for (const QRect& a : areas)
-        if (!a.isEmpty()) usable << a;
-    if (usable.isEmpty()) return std::nullopt;
     // Far beyond any screen, and small enough that no edge of a rectangle overflows.
     constexpr int far = 1 << 24;
+    // A screen measured at an unusable scale can be billions of pixels wide: its width alone
+    // would overflow.
+    const QRect reach(QPoint(-far, -far), QPoint(far, far));
+    QList<QRect> usable;
+    for (const QRect& a : areas)
+        if (!a.isEmpty()) usable << a.intersected(reach);
+    if (usable.isEmpty()) return std::nullopt;
     const QRect outer(
         QPoint(std::clamp(topLeft.x(), -far, far), std::clamp(topLeft.y(), -far, far)),
         QSize(std::clamp(size.width(), 1, far), std::clamp(size.height(), 1, far)));

@@ -9,19 +9,39 @@
 #include <QDBusReply>
 #include <cstdio>
 
+#include "platform/BusProbe.h"
+
 namespace platform {
 
 namespace {
 
 // A copy that has hung must not hold up the command that asks it.
 constexpr int kCallTimeoutMs = 5000;
+// A bus answers in a few milliseconds; this leaves room for a loaded machine.
+constexpr int kProbeTimeoutMs = 2000;
+
+bool silentBus = false;
 
 QDBusConnection bus() { return QDBusConnection::sessionBus(); }
 
 }  // namespace
 
+void checkSessionBus() {
+    const std::string address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString();
+    if (probeBus(address, kProbeTimeoutMs) != BusAnswer::Silent) return;
+    silentBus = true;
+    // An address of no known kind, which libdbus refuses at once: Qt's bridge then stays off,
+    // and the help engine, started from here, is not held up either.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    std::fputs(
+        "Tocalet: the session bus does not answer, so remote control and the screen reader "
+        "bridge are off.\n",
+        stderr);
+}
+
 bool connectSessionBus() {
     static const bool connected = [] {
+        if (silentBus) return false;
         const QDBusConnection b = bus();
         if (b.isConnected()) return true;
         std::fprintf(stderr, "Tocalet: no session bus, so remote control is off: %s\n",
@@ -40,8 +60,9 @@ QString publishOnSessionBus(QObject* object) {
     const QString first = QString::fromLatin1(kBusService);
     const QString own = first + QStringLiteral(".pid%1").arg(::getpid());
     for (const QString& name : {first, own}) {
+        // In the queue for the first name, the copy answers under its own until it gets it.
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-            names->registerService(name, QDBusConnectionInterface::DontQueueService,
+            names->registerService(name, QDBusConnectionInterface::QueueService,
                                    QDBusConnectionInterface::DontAllowReplacement);
         if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
             return name;
@@ -77,9 +98,10 @@ void callWithReply(const QString& service, const QString& path, const QString& i
         });
 }
 
-bool callRunningCopy(const QString& method, const QVariantList& arguments, QString* refusal) {
+TCopyCall callRunningCopy(const QString& method, const QVariantList& arguments) {
+    if (silentBus) return {TCopyCall::Failed, QStringLiteral("the session bus does not answer")};
     const QDBusConnection b = bus();
-    if (!b.isConnected()) return false;
+    if (!b.isConnected()) return {TCopyCall::NoCopy, {}};
     QDBusMessage message = QDBusMessage::createMethodCall(
         QString::fromLatin1(kBusService), QString::fromLatin1(kBusPath),
         QString::fromLatin1(kBusInterface), method);
@@ -87,12 +109,24 @@ bool callRunningCopy(const QString& method, const QVariantList& arguments, QStri
     // No copy is started by the bus: the caller starts one itself.
     message.setAutoStartService(false);
     const QDBusMessage reply = b.call(message, QDBus::Block, kCallTimeoutMs);
-    // The bus's own errors (no such name, no reply, an older copy without the method) mean that
-    // no copy carries the call out, and the caller starts one.
-    if (refusal && reply.type() == QDBusMessage::ErrorMessage &&
-        reply.errorName().startsWith(QString::fromLatin1(kBusInterface) + QLatin1Char('.')))
-        *refusal = reply.errorMessage();
-    return reply.type() == QDBusMessage::ReplyMessage;
+    const QString service = QString::fromLatin1(kBusService);
+    // The strip's methods give nothing back; anything else comes from another program.
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        if (reply.signature().isEmpty()) return {TCopyCall::Done, {}};
+        return {TCopyCall::Failed, QStringLiteral("%1 answers, but not as Tocalet does (%2)")
+                                       .arg(service, reply.signature())};
+    }
+    const QString error = reply.errorName();
+    if (error.startsWith(QString::fromLatin1(kBusInterface) + QLatin1Char('.')))
+        return {TCopyCall::Refused, reply.errorMessage()};
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return {TCopyCall::NoCopy, {}};
+    if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+        return {TCopyCall::Failed, QStringLiteral("%1 does not answer").arg(service)};
+    return {TCopyCall::Failed,
+            QStringLiteral("%1 answers with an error: %2").arg(service, reply.errorMessage())};
 }
 
 }  // namespace platform

@@ -29,3 +29,7 @@ gtest_discover_tests(test_AccessibleAlert DISCOVERY_TIMEOUT 30)
 add_executable(test_WindowStyle test_WindowStyle.cpp)
 target_link_libraries(test_WindowStyle PRIVATE platform qt_test_main)
 gtest_discover_tests(test_WindowStyle DISCOVERY_TIMEOUT 30)
+# Its help window beside the strip needs the built help.
+if(TARGET tocalet_help)
+    add_dependencies(test_DesktopReal tocalet_help)
+endif()

@@ -15,3 +15,13 @@ find_package(Qt6 REQUIRED COMPONENTS Xml)
 target_link_libraries(test_RemoteControl PRIVATE Qt6::Xml)
 target_compile_definitions(test_RemoteControl PRIVATE
     TOCALET_BUS_INTERFACE="${TOCALET_BUS_INTERFACE}")
+
+# The bus check the program makes before Qt touches the bus, against a real daemon and sockets
+# that behave as wedged or closing ones.
+add_executable(test_BusProbe test_BusProbe.cpp)
+target_include_directories(test_BusProbe PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(test_BusProbe PRIVATE platform qt_test_main)
+gtest_discover_tests(test_BusProbe DISCOVERY_TIMEOUT 30)
+# A hung or foreign owner of the program's bus name.
+target_compile_definitions(test_RemoteControl PRIVATE
+    TOCALET_BUS_NAME_OWNER="${CMAKE_CURRENT_SOURCE_DIR}/support/bus_name_owner.py")

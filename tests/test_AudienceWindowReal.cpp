@@ -231,4 +231,55 @@ TEST(RealAudience, AtAnAlarmItFlashesAndTakesTheBarsColourWithTheStrip) {
     EXPECT_TRUE(back) << "the display stayed inverted";
 }
 
+// One of the file's keys as a number.
+std::optional<int> storedValue(const QByteArray& file, const char* key) {
+    const QRegularExpression line(QStringLiteral("\r\n%1=(-?\\d+)\r\n").arg(QLatin1String(key)));
+    const auto m = line.match(QString::fromLatin1(file));
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toInt();
+}
+
+// Hand-edited places: each opens wholly on the screen with its title bar, no larger than the
+// screen, and is saved back so at its close.
+TEST(RealAudience, AStoredPlaceOffTheScreenOrLargerThanItOpensOnTheScreenAndIsSavedSo) {
+    REQUIRE_DISPLAY();
+    const struct {
+        const char* name;
+        const char* values;
+    } cases[] = {
+        {"the largest height", "Left=100\r\nTop=100\r\nWidth=400\r\nHeight=2147483647"},
+        {"taller than the screen", "Left=100\r\nTop=100\r\nWidth=400\r\nHeight=3000"},
+        {"wider than the screen", "Left=0\r\nTop=0\r\nWidth=5000\r\nHeight=300"},
+        {"the largest left", "Left=2147483647\r\nTop=100\r\nWidth=400\r\nHeight=200"},
+        {"the smallest top", "Left=100\r\nTop=-2147483648\r\nWidth=400\r\nHeight=200"},
+        {"the largest of everything",
+         "Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\nHeight=2147483647"},
+        {"below the screen", "Left=300\r\nTop=700\r\nWidth=400\r\nHeight=300"},
+    };
+    const QRect screen(QPoint(), rootSize());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealProgram p;
+        p.writeSettings(QByteArray("[Audience]\r\n") + c.values + "\r\n");
+        ASSERT_TRUE(p.launch(kOpen));
+        ASSERT_TRUE(p.waitForMainWindow());
+        const auto id = openAudience(p);
+        ASSERT_TRUE(id);
+        const QRect outer = RealProgram::outer(*id);
+        EXPECT_TRUE(screen.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        EXPECT_FALSE(digitInk(grab(*id)).isEmpty()) << "no digits to be seen";
+        const QRect client = RealProgram::clientRect(*id);
+
+        RealProgram::closeWindow(*id);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+        const QByteArray saved = p.readSettings().value_or(QByteArray());
+        const QRect stored(
+            storedValue(saved, "Left").value_or(-1), storedValue(saved, "Top").value_or(-1),
+            storedValue(saved, "Width").value_or(0), storedValue(saved, "Height").value_or(0));
+        EXPECT_EQ(stored, client) << saved.toStdString();
+        EXPECT_TRUE(screen.contains(stored)) << saved.toStdString();
+    }
+}
+
 }  // namespace

@@ -148,6 +148,27 @@ TEST(AssistantHelp, TellsByAWarningBoxUnlessToldOtherwise) {
     EXPECT_EQ(probe.text, TAssistantHelp::missingFileText(missing));
 }
 
+// Where the help window goes beside the strip on a 1280 x 800 screen, in outer pixels.
+TEST(AssistantHelp, TheHelpWindowLeavesTheStripInSightWhereTheScreenHasRoom) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize wanted(962, 685), least(802, 505);
+    const struct {
+        const char* name;
+        QRect strip;
+        QRect placed;
+    } cases[] = {
+        {"off the centred place: centred", {0, 0, 100, 50}, {159, 57, 962, 685}},
+        {"room on the right, a little narrower", {100, 116, 235, 81}, {335, 57, 945, 685}},
+        {"room below, shorter", {300, 116, 235, 81}, {159, 197, 962, 603}},
+        {"bottom right: the left", {1040, 690, 235, 81}, {78, 57, 962, 685}},
+        {"in the middle: no room, covers it", {520, 360, 235, 81}, {318, 57, 962, 685}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TAssistantHelp::placeBeside(wanted, least, c.strip, screen), c.placed);
+    }
+}
+
 // The real engine on the test's X server. Its copy of the collection goes to a data folder
 // of the test's own; the collection is the one the build put beside the program.
 class RealEngine : public ::testing::Test {

@@ -181,6 +181,12 @@ TEST(PlaceOnScreens, KeepsAVisiblePlaceAndBringsAnyOtherOntoTheNearestScreen) {
          QRect(1400, 100, 235, 80)},
         {"the far ends of int", {one}, {big, big}, {big, 80}, QRect(0, 720, 1280, 80)},
         {"the other far ends", {one}, {-big - 1, -big - 1}, {-big - 1, 0}, QRect(0, 0, 1, 1)},
+        // What a scale of 0 makes of a screen, were it to reach here.
+        {"a screen as wide as int",
+         {QRect(QPoint(0, 0), QPoint(big, big))},
+         {-500, -500},
+         {235, 80},
+         QRect(0, 0, 235, 80)},
         {"no screen to go to", {}, {300, 3000}, {235, 80}, std::nullopt},
         {"only an empty screen", {QRect()}, {300, 3000}, {235, 80}, std::nullopt},
     };

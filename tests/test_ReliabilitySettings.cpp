@@ -10,6 +10,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <cstring>
 #include <functional>
 
 #include "support/RealProgram.h"
@@ -250,6 +251,42 @@ TEST_F(ReliabilitySettings, AFullDiskIsTheWriteErrorAndKeepsTheOldFile) {
     const QString out = QString::fromUtf8(shell.output);
     EXPECT_EQ(out, QStringLiteral("ストリームへの書き込みエラー rc=1\n") +
                        QString::fromLatin1(kOld) + QStringLiteral("\nfiller\ntimer.ini\n"));
+}
+
+// A shutdown, a closed terminal or Ctrl+C while the start-up box waits for OK: the program ends
+// at once, as at a log-off, and leaves the file's place as it was.
+TEST_F(ReliabilitySettings, ASignalWhileTheStartUpBoxIsOpenEndsTheProgram) {
+    REQUIRE_DISPLAY();
+    const struct {
+        const char* name;
+        void (*make)(const RealProgram&);
+    } places[] = {
+        {"a FIFO",
+         [](const RealProgram& p) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(p.settingsPath()).constData(), 0600), 0);
+         }},
+        {"a link to /dev/zero",
+         [](const RealProgram& p) {
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p.settingsPath()));
+         }},
+    };
+    for (const auto& place : places) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(place.name);
+            SCOPED_TRACE(::strsignal(signal));
+            RealProgram p;
+            place.make(p);
+            const QStringList before = snapshot(p.folder());
+            // A shell starts its background jobs with SIGINT ignored; a terminal's would not.
+            ASSERT_TRUE(
+                p.launch(QStringLiteral("run_program env --default-signal=INT \"$PROGRAM\"")));
+            ASSERT_TRUE(RealProgram::waitFor([&] { return p.errorBox(); }, 15'000))
+                << "no error box at start-up";
+            ::kill(static_cast<pid_t>(p.pid()), signal);
+            EXPECT_EQ(p.waitForExit(30'000), 0) << "the program waited for the box";
+            EXPECT_EQ(snapshot(p.folder()), before);
+        }
+    }
 }
 
 }  // namespace

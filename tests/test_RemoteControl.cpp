@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Tocalet1Proxy.h"
+#include "support/DeafSocket.h"
 #include "support/RealProgram.h"
 
 // The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (this test process's own
@@ -845,6 +846,135 @@ TEST(RemoteControl, WithoutASessionBusTheProgramRunsAndSaysOnceThatRemoteControl
         QString::fromUtf8(support::readFile(p.scratch() + "/errors").value_or(QByteArray()));
     EXPECT_EQ(errors.count(QStringLiteral("remote control is off")), 1) << errors.toStdString();
     EXPECT_TRUE(p.readSettings().has_value()) << "the close saved as always";
+}
+
+// The program's visible strips on the display, whichever copy shows them.
+QStringList visibleStrips() {
+    return RealProgram::run(QStringLiteral("xdotool"),
+                            {"search", "--onlyvisible", "--name", "Tocalet$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+// A command line run with a limit well beyond its own 5 s, so that one that waits for ever, or
+// that starts a copy, shows as not ended.
+support::ChildRun boundedCommand(const RealProgram& p, const QStringList& args,
+                                 const QStringList& env = {}) {
+    support::ChildOptions options;
+    options.env =
+        support::environmentWith(QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")} + env);
+    options.timeoutMs = 20'000;
+    return support::runChild(p.exePath(), args, options);
+}
+
+TEST(RemoteControl, OnABusThatNeverAnswersTheWindowComesSignalsEndItAndCommandsGiveUp) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    support::DeafSocket deaf(p.scratch() + QStringLiteral("/deaf"));
+    ASSERT_TRUE(deaf.listening());
+    const QString address = QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + deaf.address();
+    ASSERT_TRUE(
+        p.launch(QStringLiteral("run_program \"$PROGRAM\" 2>\"$SCRATCH/errors\""), {address}));
+    ASSERT_TRUE(p.waitForMainWindow()) << "no window while the bus holds the program";
+    p.click(kStartX, kStartY);
+    EXPECT_TRUE(countMovesFrom(p, QStringLiteral("00:00"))) << p.title().toStdString();
+
+    // The command finds no strip it can tell, and starts none.
+    const support::ChildRun run = boundedCommand(p, {QStringLiteral("--start-stop")}, {address});
+    ASSERT_TRUE(run.ended) << "the command waited on the bus past its limit";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains("the session bus does not answer")) << run.errors.toStdString();
+    EXPECT_EQ(visibleStrips(), QStringList{p.window()});
+
+    // The first signal ends it, with the session-end save.
+    ::kill(static_cast<pid_t>(p.pid()), SIGTERM);
+    EXPECT_EQ(p.waitForExit(30'000), 0) << "the program did not end at the first SIGTERM";
+    const QString errors =
+        QString::fromUtf8(support::readFile(p.scratch() + "/errors").value_or(QByteArray()));
+    EXPECT_EQ(errors.count(QStringLiteral("does not answer")), 1) << errors.toStdString();
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("remote control and the screen reader bridge are off")))
+        << errors.toStdString();
+    EXPECT_TRUE(p.readSettings().value_or(QByteArray()).contains("[Window]"));
+}
+
+// A program that holds the name and never answers, answers with an error or with junk: no
+// command reaches a live strip, and none starts a copy that no later command could reach.
+TEST(RemoteControl, ACommandToAHungOrForeignOwnerOfTheNameSaysSoAndStartsNoCopy) {
+    REQUIRE_BUS();
+    const struct {
+        const char* mode;
+        const char* says;
+    } cases[] = {
+        {"silent", "org.tocalet.Tocalet does not answer"},
+        {"error", "answers with an error: not here"},
+        {"junk", "answers, but not as Tocalet does"},
+    };
+    RealProgram p;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QProcess owner;
+        owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner.start(QStringLiteral(TOCALET_BUS_NAME_OWNER),
+                    {QString::fromLatin1(c.mode), kService});
+        ASSERT_TRUE(owner.waitForReadyRead(20'000)) << "the owner did not take the name";
+        ASSERT_EQ(owner.readLine().trimmed(), "ready");
+        ASSERT_EQ(ownerPid(kService), owner.processId());
+
+        for (const char* option : {"--start-stop", "--audience"}) {
+            SCOPED_TRACE(option);
+            const support::ChildRun run = boundedCommand(p, {QString::fromLatin1(option)});
+            ASSERT_TRUE(run.ended) << "the command waited past its limit";
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.errors.contains(c.says)) << run.errors.toStdString();
+            EXPECT_TRUE(visibleStrips().isEmpty()) << "a copy was started";
+        }
+        owner.kill();
+        owner.waitForFinished(5000);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return ownerPid(kService) == 0; }, 5000));
+    }
+}
+
+TEST(RemoteControl, WhenTheFirstCopyEndsTheSecondTakesTheNameAndAnswersCommands) {
+    REQUIRE_BUS();
+    RealProgram first;
+    startOnBus(first);
+    RealProgram second;
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitForName(kService + QStringLiteral(".pid%1").arg(second.pid()), second.pid()));
+    // Killed, as a crash ends it: it gives nothing up by itself.
+    ::kill(static_cast<pid_t>(first.pid()), SIGKILL);
+    ASSERT_TRUE(first.waitForExit(10'000).has_value());
+    ASSERT_TRUE(waitForName(kService, second.pid())) << "the second copy did not take the name";
+
+    for (int i = 0; i < 2; ++i) {
+        const support::ChildRun run = boundedCommand(second, {QStringLiteral("--start-stop")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+    const support::ChildRun start = boundedCommand(second, {QStringLiteral("--start")});
+    EXPECT_EQ(start.exitCode, 0) << start.errors.toStdString();
+    EXPECT_TRUE(countMovesFrom(second, QStringLiteral("00:00"))) << second.title().toStdString();
+    EXPECT_EQ(visibleStrips(), QStringList{second.window()}) << "a third copy was started";
+}
+
+// A notification server that takes the name and never answers: the strip goes on counting and
+// telling its alarms, since nothing waits for the server.
+TEST(RemoteControl, AHungNotificationServerHoldsUpNothing) {
+    REQUIRE_BUS();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(TOCALET_BUS_NAME_OWNER),
+                 {QStringLiteral("silent"), QStringLiteral("org.freedesktop.Notifications")});
+    ASSERT_TRUE(server.waitForReadyRead(20'000)) << "the server did not take the name";
+    Listener heard;
+    RealProgram p;
+    startOnBus(p, "[Config]\nNotify=1\n[Alarm0]\nMin=0\nSec=1\n[Alarm1]\nMin=0\nSec=2\n");
+    ASSERT_EQ(call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(RealProgram::waitFor([&] { return heard.fired.size() >= 2; }, 10'000));
+    EXPECT_TRUE(RealProgram::waitFor([&] { return countOf(p) >= QStringLiteral("00:04"); }, 10'000))
+        << p.title().toStdString();
+    EXPECT_EQ(call(QStringLiteral("Stop")).type(), QDBusMessage::ReplyMessage);
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 }  // namespace

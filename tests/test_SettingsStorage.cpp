@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QStringList>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -229,18 +231,20 @@ ChildResult run(const std::vector<std::string>& args, const QStringList& env = {
     return {child.exitCode, child.output.toStdString()};
 }
 
-// After a grace time, keeps opening the FIFO for writing, which lets a reader that waits in
-// open() go on: a reader that blocks then shows as a wrong result instead of a hung test.
+// Watches the thread that made it: when that thread sleeps in open(), as a reader of a FIFO
+// without O_NONBLOCK does until a writer comes, it notes so and opens the FIFO for writing, which
+// lets the reader go on. A reader that would block then fails the test at once.
 class FifoRescue {
 public:
     explicit FifoRescue(fs::path fifo)
-        : thread_([this, fifo = std::move(fifo)] {
+        : reader_(::gettid()), thread_([this, fifo = std::move(fifo)] {
               std::unique_lock lock(mutex_);
-              auto wait = std::chrono::milliseconds(20'000);
-              while (!done_.wait_for(lock, wait, [this] { return stop_; })) {
+              while (
+                  !done_.wait_for(lock, std::chrono::milliseconds(5), [this] { return stop_; })) {
+                  if (!readerSleepsInOpen()) continue;
+                  blocked_ = true;
                   const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                   if (fd >= 0) ::close(fd);
-                  wait = std::chrono::milliseconds(100);
               }
           }) {}
     ~FifoRescue() {
@@ -252,10 +256,26 @@ public:
         thread_.join();
     }
 
+    bool readerBlocked() const { return blocked_; }
+
 private:
+    // Asleep (state S) inside open or openat, as /proc tells it.
+    bool readerSleepsInOpen() const {
+        const std::string task = "/proc/self/task/" + std::to_string(reader_);
+        std::istringstream stat(readFile(task + "/stat"));
+        std::string pid, name, state;
+        stat >> pid >> name >> state;
+        std::istringstream call(readFile(task + "/syscall"));
+        long number = -1;
+        call >> number;
+        return state == "S" && (number == SYS_openat || number == SYS_open);
+    }
+
+    const pid_t reader_;
     std::mutex mutex_;
     std::condition_variable done_;
     bool stop_ = false;
+    std::atomic<bool> blocked_ = false;
     std::thread thread_;
 };
 
@@ -280,6 +300,7 @@ TEST_F(SettingsFileOnDisk, OnlyARegularFileIsReadAndNothingElseIsReplaced) {
             FifoRescue rescue(fifo);
             EXPECT_EQ(errorOf([&] { openSettings(link.string()); }), openError(link));
             EXPECT_EQ(errorOf([&] { openSettings(c.target.string()); }), openError(c.target));
+            EXPECT_FALSE(rescue.readerBlocked()) << "the read waited in open() for a writer";
         }
         TSettingsFile file = TSettingsFile::fromBytes(link.string(), "[A]\r\nx=1\r\n");
         EXPECT_EQ(errorOf([&] { saveSettings(file); }), createError(link));

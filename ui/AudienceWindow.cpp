@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "core/Contrast.h"
@@ -46,6 +47,47 @@ QScreen* screenNamed(const QString& name) {
     for (QScreen* s : screens)
         if (s->name() == name) return s;
     return nullptr;
+}
+
+std::int64_t areaOf(const QRect& r) {
+    return r.isEmpty() ? 0 : std::int64_t{r.width()} * r.height();
+}
+
+// The free area of the screen a window with this outer rectangle belongs on: the one it was
+// stored on while that is there, else the one it covers most, else the nearest.
+QRect screenAreaFor(const QRect& outer, int titleBar, const std::string& storedScreen) {
+    if (const QScreen* named = screenNamed(QString::fromStdString(storedScreen)))
+        return named->availableGeometry();
+    QList<QRect> areas;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* s : screens) areas << s->availableGeometry();
+    const QRect* most = nullptr;
+    for (const QRect& a : areas)
+        if (areaOf(a.intersected(outer)) > (most ? areaOf(most->intersected(outer)) : 0)) most = &a;
+    if (most) return *most;
+    const std::optional<QRect> moved =
+        platform::placeOnScreens(outer.topLeft(), outer.size(), titleBar, areas);
+    for (const QRect& a : areas)
+        if (moved && a.contains(moved->topLeft())) return a;
+    return areas.value(0);
+}
+
+// A stored client place brought wholly onto a screen, and no larger than that screen's free
+// area, judged with the window frame given; whatever the file holds.
+QRect placeOnAScreen(const settings::TAudienceSettings& stored, const QMargins& frame) {
+    // Far beyond any screen, and small enough that no sum below overflows.
+    constexpr int kFar = 1 << 24;
+    const QPoint topLeft(std::clamp(stored.Left, -kFar, kFar), std::clamp(stored.Top, -kFar, kFar));
+    const QSize size =
+        QSize(std::clamp(stored.Width, 1, kLargest), std::clamp(stored.Height, 1, kLargest))
+            .expandedTo(kMinimumSize);
+    QRect outer(topLeft - QPoint(frame.left(), frame.top()), size.grownBy(frame));
+    const QRect area = screenAreaFor(outer, std::max(1, frame.top()), stored.Screen);
+    if (area.isEmpty()) return outer.marginsRemoved(frame);
+    outer.setSize(outer.size().boundedTo(area.size()));
+    outer.moveTo(std::clamp(outer.left(), area.left(), area.left() + area.width() - outer.width()),
+                 std::clamp(outer.top(), area.top(), area.top() + area.height() - outer.height()));
+    return outer.marginsRemoved(frame);
 }
 
 }  // namespace
@@ -222,24 +264,7 @@ void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
         place = QRect(QPoint(), kFirstSize.boundedTo(area.size()));
         place.moveCenter(area.center());
     } else {
-        place = QRect(stored.Left, stored.Top, std::clamp(stored.Width, 1, kLargest),
-                      std::clamp(stored.Height, 1, kLargest));
-        place.setSize(place.size().expandedTo(kMinimumSize));
-        // Judged as the strip's own place is, by its title bar, with the strip's frame. A place
-        // on no screen goes onto the one it was on, if that is still there, else the nearest.
-        const QPoint outerTopLeft = place.topLeft() - QPoint(frame.left(), frame.top());
-        const QSize outerSize = place.size().grownBy(frame);
-        const int titleBar = std::max(1, frame.top());
-        QList<QRect> areas;
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        for (const QScreen* s : screens) areas << s->availableGeometry();
-        std::optional<QRect> onScreen =
-            platform::placeOnScreens(outerTopLeft, outerSize, titleBar, areas);
-        const QScreen* named = screenNamed(QString::fromStdString(stored.Screen));
-        if (onScreen && named)
-            onScreen = platform::placeOnScreens(outerTopLeft, outerSize, titleBar,
-                                                {named->availableGeometry()});
-        if (onScreen) place = onScreen->marginsRemoved(frame);
+        place = placeOnAScreen(stored, frame);
     }
     setGeometry(place);
     if (stored.FullScreen)

@@ -27,9 +27,10 @@ class AudienceWindow : public QWidget {
 public:
     explicit AudienceWindow(StripModel& model);
 
-    // Shows it where it was last closed, brought onto a screen when that place is on none, or
-    // the first time centred on firstScreen; full screen if it was closed so. A stored place is
-    // judged with the given window frame, the strip's.
+    // Shows it where it was last closed, brought wholly onto the screen it was on (or the one
+    // it covers most, or the nearest) and no larger than that screen's free area, or the first
+    // time centred on firstScreen; full screen if it was closed so. A stored place is judged
+    // with the given window frame, the strip's.
     void open(QScreen* firstScreen, const QMargins& frame);
 
     // Its place, size, screen and full-screen state into [Audience].

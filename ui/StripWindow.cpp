@@ -341,8 +341,9 @@ void StripWindow::showAudience() {
         QTimer::singleShot(0, this, [this] { closedAudience_.reset(); });
     };
     ui.Audience1->setChecked(true);
-    const QWindow* handle = windowHandle();
-    audience_->open(screen(), handle ? handle->frameMargins() : QMargins());
+    // Opened at the start the strip has no frame yet: the frame it is laid out for stands in.
+    const QMargins frame = frame_->margins();
+    audience_->open(screen(), frame.isNull() ? kDesignFrame : frame);
 }
 
 void StripWindow::raiseWindow() {

@@ -1,8 +1,11 @@
+#include <QScreen>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "platform/AssistantHelp.h"
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/ExePath.h"
 #include "platform/QtTranslations.h"
 #include "platform/SessionBus.h"
@@ -29,6 +32,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    platform::treatUnusableScaleAsOne();
+    platform::checkSessionBus();
 
     // A frame through shared memory costs a round trip to the X server each time; the strip's
     // frames are a few columns, cheaper sent in the request itself. Qt reads this once, at its
@@ -42,13 +47,31 @@ int main(int argc, char** argv) {
     const ui::TCommandLine commandLine = ui::readCommandLine(QCoreApplication::arguments());
     if (commandLine.exitStatus) return *commandLine.exitStatus;
     const ui::TCommand command = commandLine.command;
-    QString refusal;
-    if (command != ui::TCommand::None &&
-        platform::callRunningCopy(ui::busMethod(command), commandLine.arguments, &refusal))
-        return 0;
-    if (!refusal.isEmpty()) return ui::reportRefusal(refusal);
+    if (command != ui::TCommand::None) {
+        const platform::TCopyCall call =
+            platform::callRunningCopy(ui::busMethod(command), commandLine.arguments);
+        if (call.outcome == platform::TCopyCall::Done) return 0;
+        if (call.outcome == platform::TCopyCall::Refused) return ui::reportRefusal(call.why);
+        // Another copy started beside a name held by something deaf would answer no command
+        // either.
+        if (call.outcome == platform::TCopyCall::Failed) {
+            std::fprintf(stderr, "Tocalet: no running copy could be told: %s.\n",
+                         qPrintable(call.why));
+            return 1;
+        }
+    }
     platform::installQtTranslations();
     platform::TTermSignals endRequests;
+    // From here on a request to end is taken as a log-off: the strip saves, once it exists,
+    // and the program ends. One that comes while the strip is made (an error box of its
+    // start) ends that box and every later one at once, and the program ends after it.
+    ui::StripWindow* made = nullptr;
+    bool endRequested = false;
+    endRequests.watch(&app, [&made, &endRequested] {
+        endRequested = true;
+        if (made) made->saveForSessionEnd();
+        QCoreApplication::exit(0);
+    });
     ui::setApplicationTitle(QStringLiteral("Tocalet"));
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
@@ -73,15 +96,23 @@ int main(int argc, char** argv) {
     ui::StripModel model(services, state);
     if (const std::optional<int> status = ui::loadPresetAtStart(model, commandLine)) return *status;
     ui::StripWindow strip(model, services);
+    if (endRequested) {
+        strip.saveForSessionEnd();
+        return 0;
+    }
+    made = &strip;
+    helpEngine.keepInSight([&strip] {
+        const QRect outer = strip.frameGeometry();
+        const QRect client = strip.geometry();
+        return platform::TAssistantHelp::InSight{
+            outer,
+            {client.left() - outer.left(), client.top() - outer.top(),
+             outer.right() - client.right(), outer.bottom() - client.bottom()},
+            strip.screen()->availableGeometry()};
+    });
     strip.onClosed = [] { QCoreApplication::quit(); };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &strip,
                      [&strip] { strip.saveForSessionEnd(); });
-    // Told to end from outside: the session-end save, then the normal way out, which ends the
-    // help engine too.
-    endRequests.watch(&strip, [&strip] {
-        strip.saveForSessionEnd();
-        QCoreApplication::exit(0);
-    });
     ui::RemoteControl remote(model);
     std::unique_ptr<ui::LauncherEntry> launcher;
     std::unique_ptr<ui::Notifier> notifier;
