@@ -1,6 +1,5 @@
 #include "ui/StripWindow.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -19,6 +18,7 @@
 #include "ui/Fonts.h"
 #include "ui/Help.h"
 #include "ui/KeyboardMenu.h"
+#include "ui/KindLabel.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetMenu.h"
 #include "ui/StripPlace.h"
@@ -32,14 +32,6 @@ constexpr int kDesignLeft = 945;
 constexpr int kDesignTop = 116;
 // The frame the design's outer sizes and limits were made for: openbox's.
 constexpr QMargins kDesignFrame(1, 20, 1, 5);
-
-// An alert is what a screen reader announces at once; it carries no text of its own, so the
-// widget's description holds the text first.
-void announce(QWidget* widget, const QString& text) {
-    widget->setAccessibleDescription(text);
-    QAccessibleEvent alert(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
-}
 
 QString captionOf(StripModel::CountKind kind) {
     switch (kind) {
@@ -66,11 +58,8 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     setFont(designFont(12));
     ui.laCounter->setFont(designFont(24));
     look_ = new TFlashLook(*this, {ui.ButtonStart, ui.ButtonReset, ui.ProgressBar0});
-    kindLabel_ = new QLabel(this);
-    kindLabel_->setObjectName(QStringLiteral("laKind"));
-    // Hidden while the count is the plain one, which it then names.
-    kindLabel_->setAccessibleName(QStringLiteral("経過"));
-    kindLabel_->hide();
+    kindLabel_ = new TKindLabel(this);
+    alarms_.emplace(*this, *ui.ProgressBar0, *ui.laCounter);
 
     // The separators have no names in the layout file; give them theirs.
     int separator = 0;
@@ -123,7 +112,7 @@ void StripWindow::connectModel() {
     connect(&model_, &StripModel::barChanged, this, &StripWindow::onBarChanged);
     connect(&model_, &StripModel::flashChanged, this, &StripWindow::onFlashChanged);
     connect(&model_, &StripModel::alarmFired, this,
-            [this](int slot, const QString& text) { onAlarmFired(slot, text); });
+            [this](int, const QString& text) { onAlarmFired(text); });
     connect(&model_, &StripModel::runningChanged, this, &StripWindow::onRunningChanged);
     connect(&model_, &StripModel::alarmsChanged, this, &StripWindow::onAlarmsChanged);
     connect(&model_, &StripModel::backgroundChanged, this,
@@ -134,7 +123,7 @@ void StripWindow::connectModel() {
             [this] { guarded([this] { showAudience(); }); });
     connect(&model_, &StripModel::stripRequested, this, &StripWindow::raiseWindow);
     // A Reset answers the alarm: from then on the counter is named by the count it shows.
-    connect(&model_, &StripModel::resetDone, this, &StripWindow::answerAlarm);
+    connect(&model_, &StripModel::resetDone, this, [this] { alarms_->answered(); });
 }
 
 void StripWindow::restoreSettings() {
@@ -194,7 +183,7 @@ void StripWindow::measureTexts() {
     marks_.measure();
     ui.laCounter->holdMeasuring(false);
     kindLabel_->adjustSize();
-    placeKind();
+    kindLabel_->follow(ui.laCounter->geometry());
     layoutMarks();
 }
 
@@ -216,37 +205,12 @@ void StripWindow::onCountChanged() {
     ui.laCounter->setTextColor(color);
     ui.laCounter->setCaption(captionOf(kind));
     const bool shown = ui.laCounter->setCount(model_.text());
-    showKind(kind, color);
+    kindLabel_->showWord(kindWord(kind), color, ui.laCounter->geometry());
     // Every other tick shows the same second: nothing to tell the window manager or a reader.
     if (!shown) return;
     const QString caption = model_.text() + QStringLiteral(" - Tocalet");
     setApplicationTitle(caption);
     setWindowTitle(caption);
-}
-
-void StripWindow::showKind(StripModel::CountKind kind, const std::optional<QColor>& color) {
-    // Only where the count is not the plain count does a word say what it is, so the strip
-    // without the remaining-time option looks as it always has.
-    const QString word = kindWord(kind);
-    // Each new name goes out on the accessibility bus: only a change is told.
-    const QString name = word.isEmpty() ? QStringLiteral("経過") : word;
-    if (kindLabel_->accessibleName() != name) kindLabel_->setAccessibleName(name);
-    if (word.isEmpty()) {
-        kindLabel_->hide();
-        return;
-    }
-    kindLabel_->setText(word);
-    QPalette p;
-    if (color) p.setColor(QPalette::WindowText, *color);
-    kindLabel_->setPalette(p);
-    kindLabel_->adjustSize();
-    placeKind();
-    kindLabel_->show();
-}
-
-void StripWindow::placeKind() {
-    const QRect counter = ui.laCounter->geometry();
-    kindLabel_->move(counter.right() + 5, counter.center().y() - kindLabel_->height() / 2);
 }
 
 void StripWindow::onBarChanged() {
@@ -255,34 +219,19 @@ void StripWindow::onBarChanged() {
 
 void StripWindow::onFlashChanged() {
     look_->setInverted(model_.inverted());
-    if (!model_.flashing()) answerAlarm();
+    if (!model_.flashing()) alarms_->answered();
 }
 
-void StripWindow::onAlarmFired(int /*slot*/, const QString& text) {
+void StripWindow::onAlarmFired(const QString& text) {
     QApplication::alert(this);
-    announce(ui.ProgressBar0, text);
-    // Qt 6.4's bridge to the accessibility bus drops the alert and passes on a change of
-    // description, which a screen reader speaks for the control that has the focus: that
-    // control carries the alarm too, until it is answered.
-    QWidget* focus = focusWidget();
-    if (focus && focus != ui.ProgressBar0) {
-        focus->setAccessibleDescription(text);
-        described_ = focus;
-    }
-    ui.laCounter->setAlert(text);
-}
-
-void StripWindow::answerAlarm() {
-    ui.laCounter->setAlert({});
-    if (described_) described_->setAccessibleDescription({});
-    described_ = nullptr;
+    alarms_->announce(text);
 }
 
 void StripWindow::onRunningChanged(bool running) {
     ui.ButtonStart->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start"));
     ui.ButtonReset->setText(running ? QStringLiteral("ReStart") : QStringLiteral("Reset"));
     // Stopped, the strip no longer signals the alarm: the counter is named by what it shows.
-    if (!running) answerAlarm();
+    if (!running) alarms_->answered();
 }
 
 void StripWindow::onStartClicked() { model_.startStop(); }

@@ -8,6 +8,7 @@
 
 #include "platform/OuterFrame.h"
 #include "platform/WindowStyle.h"
+#include "ui/AlarmAnnouncer.h"
 #include "ui/FlashLook.h"
 #include "ui/MarkRow.h"
 #include "ui/Services.h"
@@ -19,6 +20,7 @@ namespace ui {
 class AudienceWindow;
 class TPresetMenu;
 class TSwitchItems;
+class TKindLabel;
 
 // The strip: Reset and Start, the counter, the bar with its four marks, and the right-click
 // menu. It shows what the model holds and hands the buttons and the menu to it; the window
@@ -73,14 +75,9 @@ private:
     void connectModel();
 
     void onCountChanged();
-    void showKind(StripModel::CountKind kind, const std::optional<QColor>& color);
-    void placeKind();
     void onBarChanged();
     void onFlashChanged();
-    void onAlarmFired(int slot, const QString& text);
-    // A Reset, a Stop or the flash's end: the counter and the focused control no longer carry
-    // the alarm's text.
-    void answerAlarm();
+    void onAlarmFired(const QString& text);
     void onRunningChanged(bool running);
     void onAlarmsChanged();
 
@@ -95,8 +92,8 @@ private:
     platform::TOuterFrame* frame_;
     TFlashLook* look_;
     TSwitchItems* switches_;
-    QLabel* kindLabel_;            // 残り or 超過 beside the counter
-    QPointer<QWidget> described_;  // the control that carries the alarm's text
+    TKindLabel* kindLabel_;
+    std::optional<TAlarmAnnouncer> alarms_;  // made once the controls are
     TPresetMenu* presets_;
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
