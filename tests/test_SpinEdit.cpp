@@ -345,4 +345,28 @@ TEST_F(SpinEditTest, AssistiveTechnologyReadsTheValueAndTheRealLimits) {
     }
 }
 
+// What the field shows reaches a screen reader as text too: pasted letters that stay in the
+// field, whose number reads as 0, are read as the letters.
+TEST_F(SpinEditTest, AssistiveTechnologyReadsTheShownTextAsWellAsTheNumber) {
+    const EditCase cases[] = {
+        {"letters", "", "{Paste:abc}", "abc", 0},
+        {"kana", "", "{ShiftIns:あいう}", "あいう", 0},
+        {"a number out of range", "", "{Paste:75}", "75", 75},
+        {"a number", "1", "2", "12", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(QString::fromUtf8(c.start));
+        play(QString::fromUtf8(c.script));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(spin);
+        ASSERT_NE(iface, nullptr);
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr);
+        const QString shown = QString::fromUtf8(c.text);
+        EXPECT_EQ(text->characterCount(), shown.size());
+        EXPECT_EQ(text->text(0, text->characterCount()), shown);
+        EXPECT_EQ(iface->valueInterface()->currentValue().toInt(), c.value);
+    }
+}
+
 }  // namespace
