@@ -108,6 +108,12 @@ protected:
         g_alerts.clear();
     }
 
+    // Slot 0 rings at 00:02, slot 1 fires silently at 00:04.
+    ui::StripWindow& createWithTwoAlarms() {
+        writeSettings("[Alarm0]\nMin=0\nSec=2\nChk=1\n[Alarm1]\nMin=0\nSec=4\n");
+        return create();
+    }
+
     QAccessible::UpdateHandler previous = nullptr;
     bool listening = false;
 };
@@ -118,8 +124,7 @@ TEST_F(AccessibleAlert, EachFiringRaisesOneAlertOnTheBarWithTheAlarmText) {
             FAIL() << "no X display or accessibility bus (at-spi2-core)";
         GTEST_SKIP() << "needs an X server and the accessibility bus (at-spi2-core)";
     }
-    writeSettings("[Alarm0]\nMin=0\nSec=2\nChk=1\n[Alarm1]\nMin=0\nSec=4\n");
-    auto& f = create();
+    auto& f = createWithTwoAlarms();
     ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10'000))
         << "the accessibility bridge did not come up";
     previous = QAccessible::installUpdateHandler(&recordAlerts);
@@ -157,8 +162,7 @@ TEST_F(AccessibleAlert, AScreenReaderOnTheBusHearsEachFiringOnTheFocusedControl)
             FAIL() << "no X display or accessibility bus (at-spi2-core)";
         GTEST_SKIP() << "needs an X server and the accessibility bus (at-spi2-core)";
     }
-    writeSettings("[Alarm0]\nMin=0\nSec=2\nChk=1\n[Alarm1]\nMin=0\nSec=4\n");
-    auto& f = create();
+    auto& f = createWithTwoAlarms();
     ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10'000))
         << "the accessibility bridge did not come up";
     // Debian's own Python, which has the AT-SPI bindings.
