@@ -413,7 +413,13 @@ TEST_F(LongCount, TheDialogOffersItAndSaysHowToCountPastTheHour) {
     const QByteArray seed("[Alarm0]\r\nMin=5\r\nSec=0\r\nChk=1\r\n\r\n");
     writeSettings(seed);
     auto& f = create();
+    // Focus moves, and the field's clamp with it, only in the active window.
+    const auto leave = [](ui::OptionsDialog& dialog) {
+        dialog.ui.seSec1->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.ui.seSec1->hasFocus(); }, 10'000));
+    };
     openOptions(f, [&](ui::OptionsDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         EXPECT_FALSE(dialog.ui.cbLongCount->isChecked());
         EXPECT_FALSE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
         dialog.ui.seMin1->setFocus();
@@ -421,7 +427,7 @@ TEST_F(LongCount, TheDialogOffersItAndSaysHowToCountPastTheHour) {
         QTest::keyClicks(dialog.ui.seMin1, QStringLiteral("90"));
         EXPECT_EQ(dialog.ui.seMin1->text(), QStringLiteral("90"));
         EXPECT_TRUE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
-        dialog.ui.seSec1->setFocus();
+        leave(dialog);
         EXPECT_EQ(dialog.ui.seMin1->text(), QStringLiteral("59")) << "the clamp stays";
         EXPECT_TRUE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
         QTest::mouseClick(dialog.ui.CancelBtn, Qt::LeftButton);
@@ -435,13 +441,14 @@ TEST_F(LongCount, TheDialogOffersItAndSaysHowToCountPastTheHour) {
 
     // Turned on in the dialog: 90 is kept, and the strip counts past the hour.
     openOptions(f, [&](ui::OptionsDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         dialog.ui.cbLongCount->click();
         EXPECT_EQ(dialog.ui.seMin1->maxValue(), 999);
         dialog.ui.seMin1->setFocus();
         dialog.ui.seMin1->selectAll();
         QTest::keyClicks(dialog.ui.seMin1, QStringLiteral("90"));
         EXPECT_FALSE(dialog.ui.laLongCountHint->isVisibleTo(&dialog));
-        dialog.ui.seSec1->setFocus();
+        leave(dialog);
         EXPECT_EQ(dialog.ui.seMin1->text(), QStringLiteral("90"));
         QTest::mouseClick(dialog.ui.OKBtn, Qt::LeftButton);
     });

@@ -101,8 +101,9 @@ public:
         return pid_ > 0;
     }
 
-    // Waits for the main window and its frame, and keeps it as window().
-    bool waitForMainWindow(int timeoutMs = 15000) {
+    // Waits for the main window and its frame, and keeps it as window(). The limit is far above
+    // any start seen, so that only a program that never shows its window fails here.
+    bool waitForMainWindow(int timeoutMs = 60000) {
         const auto id = waitFor([&] { return mainWindow(); }, timeoutMs);
         if (!id) {
             ADD_FAILURE() << "no main window; running: " << running()
