@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/OuterFrame.h"
+#include "platform/StackAbove.h"
 #include "platform/WindowStyle.h"
 #include "ui/FlashLook.h"
 #include "ui/MarkRow.h"
@@ -18,6 +19,7 @@ namespace ui {
 
 class AudienceWindow;
 class TPresetMenu;
+class TScreenMenu;
 class TSwitchItems;
 
 // The strip: Reset and Start, the counter, the bar with its four marks, and the right-click
@@ -39,6 +41,8 @@ public:
     // Opens the audience display, or brings it to the front when it is open.
     void showAudience();
     AudienceWindow* audience() const { return audience_.get(); }
+    // 拡張 > 大きな表示の画面.
+    TScreenMenu* audienceScreenMenu() const { return audienceScreens_; }
     // 拡張 > プリセット.
     TPresetMenu* presetMenu() const { return presets_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
@@ -83,6 +87,12 @@ private:
     void answerAlarm();
     void onRunningChanged(bool running);
     void onAlarmsChanged();
+    // The screen the audience display is on, or opens on.
+    QScreen* audienceScreen() const;
+    void onAudienceScreenChosen(QScreen* screen);
+    // A full-screen display on the strip's own screen would hide the strip, which the
+    // presenter still needs: the strip is kept above it meanwhile.
+    void keepAboveAudience();
 
     void onAboutTriggered();
     void onStayOnTopTriggered();
@@ -98,7 +108,9 @@ private:
     QLabel* kindLabel_;            // 残り or 超過 beside the counter
     QPointer<QWidget> described_;  // the control that carries the alarm's text
     TPresetMenu* presets_;
+    TScreenMenu* audienceScreens_;
     platform::TWindowStyle style_{*this};
+    platform::TStackAbove aboveAudience_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;
     TMarkRow marks_;
