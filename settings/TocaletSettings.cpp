@@ -12,6 +12,7 @@ constexpr char kWindow[] = "Window";
 constexpr char kWindowOptions[] = "window";
 constexpr char kConfig[] = "Config";
 constexpr char kAudience[] = "Audience";
+constexpr char kAudienceScreen[] = "Screen";
 
 }  // namespace
 
@@ -77,7 +78,7 @@ TAudienceSettings readAudience(const TSettingsFile& file, const TAudienceSetting
     a.Top = file.ReadInteger(kAudience, "Top", defaults.Top);
     a.Width = file.ReadInteger(kAudience, "Width", defaults.Width);
     a.Height = file.ReadInteger(kAudience, "Height", defaults.Height);
-    a.Screen = file.ReadString(kAudience, "Screen", defaults.Screen);
+    a.Screen = file.ReadString(kAudience, kAudienceScreen, defaults.Screen);
     a.FullScreen = file.ReadBool(kAudience, "FullScreen", defaults.FullScreen);
     return a;
 }
@@ -87,8 +88,12 @@ void writeAudience(TSettingsFile& file, const TAudienceSettings& audience) {
     file.WriteInteger(kAudience, "Top", audience.Top);
     file.WriteInteger(kAudience, "Width", audience.Width);
     file.WriteInteger(kAudience, "Height", audience.Height);
-    file.WriteString(kAudience, "Screen", audience.Screen);
+    file.WriteString(kAudience, kAudienceScreen, audience.Screen);
     file.WriteBool(kAudience, "FullScreen", audience.FullScreen);
+}
+
+void writeAudienceScreen(TSettingsFile& file, const std::string& screen) {
+    file.WriteString(kAudience, kAudienceScreen, screen);
 }
 
 void writeOptions(TSettingsFile& file, const TAlarms& alarms, const std::string& sound) {

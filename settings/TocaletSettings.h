@@ -62,6 +62,8 @@ struct TAudienceSettings {
 TAudienceSettings readAudience(const TSettingsFile& file, const TAudienceSettings& defaults);
 // Written once the display has been shown and closed, never before.
 void writeAudience(TSettingsFile& file, const TAudienceSettings& audience);
+// The screen the user chose for it, written alone when it is chosen with the display closed.
+void writeAudienceScreen(TSettingsFile& file, const std::string& screen);
 
 // What the options dialog's OK writes: [Alarm0] to [Alarm3] with Min, Sec and Chk, then
 // [Config] Sound. A sound that holds a line break throws SettingsError (see WriteString), so

@@ -1,6 +1,6 @@
 // The audience display of the real program under a window manager: its digits as the screen
 // shows them at several sizes and full screen, its keys and double-click, its place across a
-// restart, and its colours at an alarm.
+// restart, its colours at an alarm, the screen it goes to, and the strip kept usable above it.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -280,6 +280,183 @@ TEST(RealAudience, AStoredPlaceOffTheScreenOrLargerThanItOpensOnTheScreenAndIsSa
         EXPECT_EQ(stored, client) << saved.toStdString();
         EXPECT_TRUE(screen.contains(stored)) << saved.toStdString();
     }
+}
+
+// A display of the test's own with the given window manager and X screens, the one that the
+// program and the tools use while it lives.
+struct OwnDisplay {
+    support::PrivateDisplay display;
+    std::optional<ScopedDisplay> scope;
+
+    bool start(support::PrivateDisplay::Manager manager, const QList<QSize>& screens) {
+        if (!display.start(manager, screens)) {
+            ADD_FAILURE() << display.failure().toStdString();
+            return false;
+        }
+        scope.emplace(display.name());
+        return true;
+    }
+};
+
+QStringList stackingOrder() {
+    const QString out =
+        RealProgram::run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-f]+"));
+    for (auto it = hex.globalMatch(out); it.hasNext();)
+        ids << QString::number(it.next().captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+bool above(const QString& upper, const QString& lower) {
+    const QStringList order = stackingOrder();
+    return order.indexOf(upper) > order.indexOf(lower) && order.indexOf(lower) >= 0;
+}
+
+// Whether the screen shows the window at that place, rather than a window over it: the
+// root window's pixels there are the window's own.
+bool showsOnTop(const QString& id) {
+    const QRect r = RealProgram::clientRect(id);
+    const QImage root = grab(QStringLiteral("root"));
+    const QImage own = grab(id);
+    return !own.isNull() && root.copy(r) == own;
+}
+
+TEST(RealAudience, AFullScreenDisplayOnTheStripsScreenLeavesTheStripAboveItAndUsable) {
+    REQUIRE_DISPLAY();
+    using Manager = support::PrivateDisplay::Manager;
+    for (const auto& [name, manager] :
+         {std::pair{"openbox", Manager::Openbox}, std::pair{"metacity", Manager::Metacity}}) {
+        SCOPED_TRACE(name);
+        OwnDisplay own;
+        ASSERT_TRUE(own.start(manager, {{1920, 1080}}));
+        RealProgram p;
+        ASSERT_TRUE(p.launch(kOpen));
+        ASSERT_TRUE(p.waitForMainWindow());
+        const auto id = openAudience(p);
+        ASSERT_TRUE(id);
+        RealProgram::pressKeys(*id, {QStringLiteral("F11")});
+        ASSERT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+        ASSERT_TRUE(clientComesTo(*id, QRect(0, 0, 1920, 1080)));
+        // The display keeps the keyboard, as the presenter's keys go to it.
+        RealProgram::pressKeys(*id, {});
+        EXPECT_TRUE(RealProgram::waitFor([&] { return above(p.window(), *id); }, 5000))
+            << stackingOrder().join(' ').toStdString();
+        EXPECT_TRUE(RealProgram::waitFor([&] { return showsOnTop(p.window()); }, 5000));
+
+        // Its Start button answers a click where the strip is.
+        const QRect strip = RealProgram::clientRect(p.window());
+        RealProgram::run(QStringLiteral("xdotool"),
+                         {"mousemove", QString::number(strip.x() + 76),
+                          QString::number(strip.y() + 12), "click", "1"});
+        EXPECT_TRUE(RealProgram::waitFor(
+            [&] { return p.title() != QStringLiteral("00:00 - Tocalet"); }, 5000))
+            << "the strip's Start was not reached";
+
+        // Out of full screen, the strip is a normal window again.
+        RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
+        ASSERT_TRUE(RealProgram::waitFor([&] { return !fullScreen(*id); }, 5000));
+        EXPECT_TRUE(RealProgram::waitFor(
+            [&] {
+                return p.property(QStringLiteral("_NET_WM_WINDOW_TYPE"))
+                           .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")) &&
+                       !p.property(QStringLiteral("WM_TRANSIENT_FOR")).contains('#');
+            },
+            5000));
+    }
+}
+
+TEST(RealAudience, SpaceStartsAndStopsRAndBackspaceResetAndTheMenuOffersTheSame) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    p.writeSettings("[Audience]\r\nLeft=300\r\nTop=300\r\nWidth=400\r\nHeight=200\r\n");
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const auto id = openAudience(p);
+    ASSERT_TRUE(id);
+    const QString zero = QStringLiteral("00:00 - Tocalet");
+    auto counts = [&] { return RealProgram::waitFor([&] { return p.title() != zero; }, 5000); };
+    auto stops = [&] {
+        // Stopped, the title holds still across a second's change.
+        const auto still = RealProgram::waitFor(
+            [&]() -> std::optional<QString> {
+                const QString before = p.title();
+                QTest::qWait(1100);
+                if (p.title() != before) return std::nullopt;
+                return before;
+            },
+            6000);
+        return still.has_value();
+    };
+    auto resets = [&] { return RealProgram::waitFor([&] { return p.title() == zero; }, 5000); };
+
+    for (const char* reset : {"r", "BackSpace"}) {
+        SCOPED_TRACE(reset);
+        RealProgram::pressKeys(*id, {QStringLiteral("space")});
+        EXPECT_TRUE(counts());
+        RealProgram::pressKeys(*id, {QStringLiteral("space")});
+        EXPECT_TRUE(stops());
+        RealProgram::pressKeys(*id, {QString::fromLatin1(reset)});
+        EXPECT_TRUE(resets());
+    }
+
+    // The right-click menu's 開始/停止 and リセット.
+    auto fromMenu = [&](const QStringList& keys) {
+        RealProgram::click(*id, 200, 100, 3);
+        const auto menu = RealProgram::waitFor([&] { return p.popupMenu(); }, 5000);
+        if (!menu) return false;
+        RealProgram::run(QStringLiteral("xdotool"), QStringList{"key", "--delay", "60"} + keys);
+        return RealProgram::waitFor([&] { return !p.popupMenu(); }, 5000);
+    };
+    ASSERT_TRUE(fromMenu({"Down", "Return"}));
+    EXPECT_TRUE(counts());
+    ASSERT_TRUE(fromMenu({"Down", "Return"}));
+    EXPECT_TRUE(stops());
+    ASSERT_TRUE(fromMenu({"Down", "Down", "Return"}));
+    EXPECT_TRUE(resets());
+    EXPECT_TRUE(p.running());
+}
+
+TEST(RealAudience, AStoredScreenThatIsGoneOpensItOnOneThatIsAndThatIsSaved) {
+    REQUIRE_DISPLAY();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "in a window");
+        RealProgram p;
+        p.writeSettings(QByteArray("[Audience]\r\nLeft=2000\r\nTop=100\r\nWidth=400\r\n"
+                                   "Height=200\r\nScreen=HDMI-9\r\nFullScreen=") +
+                        (full ? "1" : "0") + "\r\n");
+        ASSERT_TRUE(p.launch(kOpen));
+        ASSERT_TRUE(p.waitForMainWindow());
+        const auto id = openAudience(p);
+        ASSERT_TRUE(id);
+        const QRect screen(QPoint(), rootSize());
+        if (full)
+            EXPECT_TRUE(clientComesTo(*id, screen));
+        else
+            EXPECT_TRUE(screen.contains(RealProgram::outer(*id)));
+        RealProgram::closeWindow(*id);
+        ASSERT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+        const QByteArray saved = p.readSettings().value_or(QByteArray());
+        // Xvfb names its one screen "screen".
+        EXPECT_TRUE(saved.contains("\r\nScreen=screen\r\n")) << saved.toStdString();
+    }
+}
+
+TEST(RealAudience, FullScreenOnAWideScreenFillsExactlyThatScreen) {
+    REQUIRE_DISPLAY();
+    OwnDisplay own;
+    ASSERT_TRUE(own.start(support::PrivateDisplay::Manager::Openbox, {{3200, 1080}}));
+    RealProgram p;
+    p.writeSettings("[Audience]\r\nLeft=2400\r\nTop=300\r\nWidth=400\r\nHeight=200\r\n");
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    auto id = openAudience(p);
+    ASSERT_TRUE(id);
+    RealProgram::pressKeys(*id, {QStringLiteral("F11")});
+    ASSERT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+    EXPECT_TRUE(clientComesTo(*id, QRect(0, 0, 3200, 1080)));
+    RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
+    ASSERT_TRUE(RealProgram::waitFor([&] { return !fullScreen(*id); }, 5000));
 }
 
 }  // namespace

@@ -82,13 +82,13 @@ QStringList marks(ui::StripWindow& f) {
 TEST_F(Presets, TheReadyMadeOnesLoadAtOnceAndAreWrittenNowhere) {
     auto& f = create();
     EXPECT_EQ(shownItems(), (QStringList{"学会発表", "試験"}));
-    // The existing items keep their places; the submenu comes last.
+    // The existing items keep their places; the submenu comes last, after the display's screens.
     const QList<QAction*> extend = f.ui.Extend1->actions();
-    ASSERT_EQ(extend.size(), 5);
+    ASSERT_EQ(extend.size(), 6);
     EXPECT_EQ(extend[0], f.ui.Notify1);
     EXPECT_EQ(extend[3], f.ui.Audience1);
-    EXPECT_EQ(extend[4]->menu(), presets().menu());
-    EXPECT_EQ(extend[4]->text(), QStringLiteral("プリセット(&P)"));
+    EXPECT_EQ(extend[5]->menu(), presets().menu());
+    EXPECT_EQ(extend[5]->text(), QStringLiteral("プリセット(&P)"));
 
     presetItem(QStringLiteral("学会発表"))->trigger();
     EXPECT_EQ(marks(f), (QStringList{"12:00", "15:00", "20:00", ""}));

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +22,8 @@
 #include "ui/Colors.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
+#include "ui/KeyboardMenu.h"
+#include "ui/ScreenMenu.h"
 #include "ui/StripModel.h"
 
 namespace ui {
@@ -100,6 +105,8 @@ AudienceWindow::AudienceWindow(StripModel& model) : model_(model), widestDigit_(
     // Every pixel is painted each time: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     follow();
+    buildMenu();
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &AudienceWindow::onScreenRemoved);
     connect(&model_, &StripModel::runningChanged, this, &AudienceWindow::follow);
     for (void (StripModel::*change)() :
          {&StripModel::countChanged, &StripModel::barChanged, &StripModel::flashChanged,
@@ -236,6 +243,19 @@ void AudienceWindow::keyPressEvent(QKeyEvent* event) {
         showNormal();
         return;
     }
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Space:
+                guarded([this] { model_.startStop(); });
+                return;
+            case Qt::Key_R:
+            case Qt::Key_Backspace:
+                guarded([this] { model_.reset(); });
+                return;
+            default:
+                break;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -248,7 +268,7 @@ void AudienceWindow::toggleFullScreen() {
     if (isFullScreen())
         showNormal();
     else
-        showFullScreen();
+        enterFullScreen();
 }
 
 void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
@@ -259,6 +279,7 @@ void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
         stored = settings::readAudience(platform::openSettings(model_.settingsPath()), stored);
     });
     QRect place;
+    if (QScreen* chosen = screenNamed(QString::fromStdString(stored.Screen))) firstScreen = chosen;
     if (stored.Width <= 0 || stored.Height <= 0) {
         const QRect area = firstScreen->availableGeometry();
         place = QRect(QPoint(), kFirstSize.boundedTo(area.size()));
@@ -267,10 +288,15 @@ void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
         place = placeOnAScreen(stored, frame);
     }
     setGeometry(place);
+    if (QScreen* chosen = screenNamed(QString::fromStdString(stored.Screen))) setScreen(chosen);
     if (stored.FullScreen)
-        showFullScreen();
+        enterFullScreen();
     else
         show();
+    if (QWindow* handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, [this] {
+            if (onPlacementChanged) onPlacementChanged();
+        });
     raise();
     activateWindow();
 }
@@ -301,6 +327,85 @@ void AudienceWindow::closeEvent(QCloseEvent* event) {
     // A closed display follows no more, while it waits to be taken down.
     disconnect(&model_, nullptr, this, nullptr);
     if (onClosed) onClosed();
+}
+
+void AudienceWindow::buildMenu() {
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("AudienceMenu"));
+    connect(menu_->addAction(QStringLiteral("開始/停止(&S)\tSpace")), &QAction::triggered, this,
+            [this] { guarded([this] { model_.startStop(); }); });
+    connect(menu_->addAction(QStringLiteral("リセット(&R)\tR")), &QAction::triggered, this,
+            [this] { guarded([this] { model_.reset(); }); });
+    fullScreenItem_ = menu_->addAction(QStringLiteral("全画面表示(&F)\tF11"));
+    fullScreenItem_->setCheckable(true);
+    connect(fullScreenItem_, &QAction::triggered, this,
+            [this] { guarded([this] { toggleFullScreen(); }); });
+    auto* screens = new TScreenMenu(QStringLiteral("大きな表示の画面(&D)"), menu_);
+    screens->current = [this] { return screen(); };
+    screens->onChosen = [this](QScreen* s) { chooseScreen(s); };
+    menu_->addMenu(screens);
+    menu_->addSeparator();
+    connect(menu_->addAction(QStringLiteral("閉じる(&C)")), &QAction::triggered, this,
+            [this] { close(); });
+    connect(menu_, &QMenu::aboutToShow, this,
+            [this] { fullScreenItem_->setChecked(isFullScreen()); });
+}
+
+void AudienceWindow::contextMenuEvent(QContextMenuEvent* event) {
+    menu_->popup(event->reason() == QContextMenuEvent::Keyboard ? keyboardMenuPosition(*this)
+                                                                : event->globalPos());
+    event->accept();
+}
+
+void AudienceWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && onPlacementChanged) onPlacementChanged();
+}
+
+void AudienceWindow::enterFullScreen() {
+    const QScreen* s = screen();
+    if (s && !s->geometry().contains(geometry())) {
+        const QRect area = s->availableGeometry();
+        QRect r(QPoint(), size().boundedTo(area.size()));
+        r.moveCenter(area.center());
+        setGeometry(r);
+    }
+    showFullScreen();
+}
+
+void AudienceWindow::moveToScreen(QScreen* target) {
+    const bool full = isFullScreen();
+    // A full-screen window is moved by the window manager only with its state: it leaves full
+    // screen here and enters it again there.
+    if (full) showNormal();
+    const QRect area = target->availableGeometry();
+    QRect r(QPoint(), normalGeometry().size().boundedTo(area.size()));
+    r.moveCenter(area.center());
+    setScreen(target);
+    setGeometry(r);
+    if (full) enterFullScreen();
+}
+
+void AudienceWindow::chooseScreen(QScreen* target) {
+    if (target != screen()) moveToScreen(target);
+    rememberScreen(model_, *target);
+}
+
+void AudienceWindow::rememberScreen(const StripModel& model, const QScreen& screen) {
+    const std::string name = screen.name().toStdString();
+    platform::changeSettings(model.settingsPath(), [&](settings::TSettingsFile& ini) {
+        settings::writeAudienceScreen(ini, name);
+    });
+}
+
+void AudienceWindow::onScreenRemoved(QScreen* gone) {
+    if (gone != screen()) return;
+    // Qt hands the window to another screen as the old one goes, at the coordinates it had
+    // there: once that is done it is brought wholly onto the screen it now has.
+    QTimer::singleShot(0, this, [this] {
+        QScreen* now = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (now) moveToScreen(now);
+    });
 }
 
 }  // namespace ui

@@ -14,6 +14,9 @@ namespace settings {
 class TSettingsFile;
 }
 
+class QMenu;
+class QAction;
+
 namespace ui {
 
 class StripModel;
@@ -22,7 +25,8 @@ class StripModel;
 // through its flash, with the bar's colour as a band along its foot. It follows the model and
 // has no timer of its own; it exists only while open, so a tick costs nothing more while it is
 // closed.
-// F11 or a double-click toggles full screen and Esc leaves it.
+// F11 or a double-click toggles full screen and Esc leaves it; Space starts and stops, R or
+// Backspace resets, and the right-click menu offers the same.
 class AudienceWindow : public QWidget {
 public:
     explicit AudienceWindow(StripModel& model);
@@ -43,15 +47,30 @@ public:
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
 
+    // Moves it onto that screen, full screen there if it is so, and saves the choice.
+    void chooseScreen(QScreen* screen);
+    // The choice saved while the display is closed, where it opens next.
+    static void rememberScreen(const StripModel& model, const QScreen& screen);
+    // Runs when it goes into or out of full screen or onto another screen.
+    std::function<void()> onPlacementChanged;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void toggleFullScreen();
+    // The window manager fills the screen the window stands on: it is put wholly on its screen
+    // first, so that it never fills another one or a desktop of several.
+    void enterFullScreen();
+    void moveToScreen(QScreen* screen);
+    void onScreenRemoved(QScreen* gone);
+    void buildMenu();
     // Takes what the strip shows now, and repaints only when that differs from what it shows.
     void follow();
     settings::TAudienceSettings placement() const;
@@ -75,6 +94,8 @@ private:
     QSize fittedSize_;
     QFont font_;
     QRectF shapeInk_;  // the shape's outline in font_
+    QMenu* menu_ = nullptr;
+    QAction* fullScreenItem_ = nullptr;
 };
 
 }  // namespace ui

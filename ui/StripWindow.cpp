@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "ui/KindLabel.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetMenu.h"
+#include "ui/ScreenMenu.h"
 #include "ui/StripPlace.h"
 #include "ui/SwitchItems.h"
 
@@ -86,6 +88,10 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     connectMenu(ui.SearchforHelpOn1, &StripWindow::onHelpSearchTriggered);
     switches_ = new TSwitchItems(model_, ui.Notify1, ui.Remaining1, ui.LongCount1, this);
     connectMenu(ui.Audience1, &StripWindow::toggleAudience);
+    audienceScreens_ = new TScreenMenu(QStringLiteral("大きな表示の画面(&D)"), ui.Extend1);
+    audienceScreens_->current = [this] { return audienceScreen(); };
+    audienceScreens_->onChosen = [this](QScreen* s) { onAudienceScreenChosen(s); };
+    ui.Extend1->addMenu(audienceScreens_);
     presets_ = new TPresetMenu(model_, *ui.Extend1, *this);
     connect(ui.Exit1, &QAction::triggered, this, &QWidget::close);
     connectModel();
@@ -282,8 +288,10 @@ void StripWindow::showAudience() {
         return;
     }
     audience_ = std::make_unique<AudienceWindow>(model_);
+    audience_->onPlacementChanged = [this] { keepAboveAudience(); };
     audience_->onClosed = [this] {
         ui.Audience1->setChecked(false);
+        aboveAudience_.set(false);
         // It is closing from its own event handler: it goes once that has returned, or with the
         // strip if that goes first.
         closedAudience_ = std::move(audience_);
@@ -293,6 +301,33 @@ void StripWindow::showAudience() {
     // Opened at the start the strip has no frame yet: the frame it is laid out for stands in.
     const QMargins frame = frame_->margins();
     audience_->open(screen(), frame.isNull() ? kDesignFrame : frame);
+}
+
+QScreen* StripWindow::audienceScreen() const {
+    if (audience_) return audience_->screen();
+    QScreen* stored = nullptr;
+    guarded([&] {
+        const QString name = QString::fromStdString(
+            settings::readAudience(platform::openSettings(model_.settingsPath()), {}).Screen);
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (QScreen* s : screens)
+            if (!stored && s->name() == name) stored = s;
+    });
+    return stored ? stored : screen();
+}
+
+void StripWindow::onAudienceScreenChosen(QScreen* target) {
+    if (audience_)
+        audience_->chooseScreen(target);
+    else
+        AudienceWindow::rememberScreen(model_, *target);
+}
+
+void StripWindow::keepAboveAudience() {
+    const bool covered = audience_ && audience_->isFullScreen() && audience_->screen() == screen();
+    if (covered == aboveAudience_.active()) return;
+    aboveAudience_.set(covered);
+    if (covered) raise();
 }
 
 void StripWindow::raiseWindow() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/OuterFrame.h"
+#include "platform/StackAbove.h"
 #include "platform/WindowStyle.h"
 #include "ui/AlarmAnnouncer.h"
 #include "ui/FlashLook.h"
@@ -19,6 +20,7 @@ namespace ui {
 
 class AudienceWindow;
 class TPresetMenu;
+class TScreenMenu;
 class TSwitchItems;
 class TKindLabel;
 
@@ -41,6 +43,8 @@ public:
     // Opens the audience display, or brings it to the front when it is open.
     void showAudience();
     AudienceWindow* audience() const { return audience_.get(); }
+    // 拡張 > 大きな表示の画面.
+    TScreenMenu* audienceScreenMenu() const { return audienceScreens_; }
     // 拡張 > プリセット.
     TPresetMenu* presetMenu() const { return presets_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
@@ -80,6 +84,12 @@ private:
     void onAlarmFired(const QString& text);
     void onRunningChanged(bool running);
     void onAlarmsChanged();
+    // The screen the audience display is on, or opens on.
+    QScreen* audienceScreen() const;
+    void onAudienceScreenChosen(QScreen* screen);
+    // A full-screen display on the strip's own screen would hide the strip, which the
+    // presenter still needs: the strip is kept above it meanwhile.
+    void keepAboveAudience();
 
     void onAboutTriggered();
     void onStayOnTopTriggered();
@@ -95,7 +105,9 @@ private:
     TKindLabel* kindLabel_;
     std::optional<TAlarmAnnouncer> alarms_;  // made once the controls are
     TPresetMenu* presets_;
+    TScreenMenu* audienceScreens_;
     platform::TWindowStyle style_{*this};
+    platform::TStackAbove aboveAudience_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;
     TMarkRow marks_;

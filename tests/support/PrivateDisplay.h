@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -154,8 +155,10 @@ public:
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    // False, with failure() telling why and the logs, when either does not come up.
-    bool start(Manager manager = Manager::Openbox) {
+    // False, with failure() telling why and the logs, when either does not come up. Each size
+    // is an X screen of its own; the window manager manages the first.
+    bool start(Manager manager = Manager::Openbox, const QList<QSize>& screens = {{1280, 800}}) {
+        screens_ = screens;
         if (!dir_.isValid()) return fail(QStringLiteral("no temporary folder"));
         // Servers started and stopped side by side race for display numbers: one may end at its
         // start, or tell a number on which a server that is just ending still answers, so
@@ -180,9 +183,13 @@ public:
 private:
     // Empty once both are up, or what did not come up.
     QString tryStart(Manager manager) {
-        if (!xvfb_.start(QStringLiteral("Xvfb"),
-                         {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                         QProcessEnvironment::systemEnvironment(), log("xvfb.log")))
+        QStringList xvfbArgs{"-displayfd", "3", "-nolisten", "tcp"};
+        for (qsizetype n = 0; n < screens_.size(); ++n)
+            xvfbArgs
+                << QStringLiteral("-screen") << QString::number(n)
+                << QStringLiteral("%1x%2x24").arg(screens_[n].width()).arg(screens_[n].height());
+        if (!xvfb_.start(QStringLiteral("Xvfb"), xvfbArgs, QProcessEnvironment::systemEnvironment(),
+                         log("xvfb.log")))
             return QStringLiteral("Xvfb could not be started (is it installed?)");
         const std::optional<QByteArray> number = xvfb_.announcement(20000);
         if (!number || number->isEmpty()) return QStringLiteral("no X server came up");
@@ -234,6 +241,7 @@ private:
     QTemporaryDir dir_;
     ServiceProcess xvfb_;
     ServiceProcess wm_;
+    QList<QSize> screens_;
     QString name_;
     QString failure_;
 };
