@@ -177,6 +177,8 @@ TEST(OneStrip, APlainStartBringsTheStripOfItsSettingsFileForwardAndACopyElsewher
         << "the strip counts on";
 
     // On purpose, a second strip of the same settings file.
+    EXPECT_TRUE(
+        runToEnd(first.exePath(), {QStringLiteral("--help")}).output.contains("--new-strip"));
     QProcess another;
     another.setProcessEnvironment(
         support::environmentWith({QStringLiteral("QT_QPA_PLATFORM=xcb")}));
