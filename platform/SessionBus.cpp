@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/BusProbe.h"
@@ -24,7 +25,47 @@ bool silentBus = false;
 
 QDBusConnection bus() { return QDBusConnection::sessionBus(); }
 
+TCopyCall callCopy(const QString& service, const QString& method, const QVariantList& arguments) {
+    if (silentBus) return {TCopyCall::Failed, QStringLiteral("the session bus does not answer")};
+    const QDBusConnection b = bus();
+    if (!b.isConnected()) return {TCopyCall::NoCopy, {}};
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        service, QString::fromLatin1(kBusPath), QString::fromLatin1(kBusInterface), method);
+    message.setArguments(arguments);
+    // No copy is started by the bus: the caller starts one itself.
+    message.setAutoStartService(false);
+    const QDBusMessage reply = b.call(message, QDBus::Block, kCallTimeoutMs);
+    // The strip's methods give nothing back; anything else comes from another program.
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        if (reply.signature().isEmpty()) return {TCopyCall::Done, {}};
+        return {TCopyCall::Failed, QStringLiteral("%1 answers, but not as Tocalet does (%2)")
+                                       .arg(service, reply.signature())};
+    }
+    const QString error = reply.errorName();
+    if (error.startsWith(QString::fromLatin1(kBusInterface) + QLatin1Char('.')))
+        return {TCopyCall::Refused, reply.errorMessage()};
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return {TCopyCall::NoCopy, {}};
+    if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+        return {TCopyCall::Failed, QStringLiteral("%1 does not answer").arg(service)};
+    return {TCopyCall::Failed,
+            QStringLiteral("%1 answers with an error: %2").arg(service, reply.errorMessage())};
+}
+
 }  // namespace
+
+QString stripBusName(std::string_view settingsPath) {
+    // FNV-1a: short, and the same in every build and run, unlike std::hash.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : settingsPath) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3u;
+    }
+    return QString::fromLatin1(kBusService) +
+           QStringLiteral(".s%1").arg(hash, 16, 16, QLatin1Char('0'));
+}
 
 void checkSessionBus() {
     const std::string address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString();
@@ -51,7 +92,7 @@ bool connectSessionBus() {
     return connected;
 }
 
-QString publishOnSessionBus(QObject* object) {
+QString publishOnSessionBus(QObject* object, const QString& stripName) {
     if (!connectSessionBus()) return {};
     QDBusConnection b = bus();
     if (!b.registerObject(QString::fromLatin1(kBusPath), object, QDBusConnection::ExportAdaptors))
@@ -59,6 +100,11 @@ QString publishOnSessionBus(QObject* object) {
     QDBusConnectionInterface* names = b.interface();
     const QString first = QString::fromLatin1(kBusService);
     const QString own = first + QStringLiteral(".pid%1").arg(::getpid());
+    // A strip started on purpose beside the one of its settings file takes that one's name over
+    // when it ends, so that a later start brings it forward.
+    if (!stripName.isEmpty())
+        names->registerService(stripName, QDBusConnectionInterface::QueueService,
+                               QDBusConnectionInterface::DontAllowReplacement);
     for (const QString& name : {first, own}) {
         // In the queue for the first name, the copy answers under its own until it gets it.
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
@@ -99,34 +145,12 @@ void callWithReply(const QString& service, const QString& path, const QString& i
 }
 
 TCopyCall callRunningCopy(const QString& method, const QVariantList& arguments) {
-    if (silentBus) return {TCopyCall::Failed, QStringLiteral("the session bus does not answer")};
-    const QDBusConnection b = bus();
-    if (!b.isConnected()) return {TCopyCall::NoCopy, {}};
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kBusService), QString::fromLatin1(kBusPath),
-        QString::fromLatin1(kBusInterface), method);
-    message.setArguments(arguments);
-    // No copy is started by the bus: the caller starts one itself.
-    message.setAutoStartService(false);
-    const QDBusMessage reply = b.call(message, QDBus::Block, kCallTimeoutMs);
-    const QString service = QString::fromLatin1(kBusService);
-    // The strip's methods give nothing back; anything else comes from another program.
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-        if (reply.signature().isEmpty()) return {TCopyCall::Done, {}};
-        return {TCopyCall::Failed, QStringLiteral("%1 answers, but not as Tocalet does (%2)")
-                                       .arg(service, reply.signature())};
-    }
-    const QString error = reply.errorName();
-    if (error.startsWith(QString::fromLatin1(kBusInterface) + QLatin1Char('.')))
-        return {TCopyCall::Refused, reply.errorMessage()};
-    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        return {TCopyCall::NoCopy, {}};
-    if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-        error == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
-        return {TCopyCall::Failed, QStringLiteral("%1 does not answer").arg(service)};
-    return {TCopyCall::Failed,
-            QStringLiteral("%1 answers with an error: %2").arg(service, reply.errorMessage())};
+    return callCopy(QString::fromLatin1(kBusService), method, arguments);
+}
+
+TCopyCall raiseStrip(const QString& stripName) {
+    if (silentBus) return {TCopyCall::NoCopy, {}};
+    return callCopy(stripName, QStringLiteral("Raise"), {});
 }
 
 }  // namespace platform

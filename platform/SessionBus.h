@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <string_view>
 
 class QObject;
 
@@ -21,6 +22,10 @@ inline constexpr char kBusInterface[] = "org.tocalet.Tocalet1";
 // is told once that remote control and the screen reader bridge are off.
 void checkSessionBus();
 
+// The name of the strip that keeps its settings in the file at settingsPath: kBusService, ".s"
+// and a hash of the path in hex, the same in every run.
+QString stripBusName(std::string_view settingsPath);
+
 // Connects to the session bus; without one, says once on the standard error stream that remote
 // control is off and gives false, as it does at every later call.
 bool connectSessionBus();
@@ -28,8 +33,9 @@ bool connectSessionBus();
 // Exports the object's bus adaptors (generated from the interface files) at kBusPath and claims
 // kBusService, or kBusService.pid<PID> when another copy holds that; gives the name claimed, or
 // an empty one when neither could be had. A copy under its own name waits in the bus's queue
-// for kBusService and takes it over when the holder ends.
-QString publishOnSessionBus(QObject* object);
+// for kBusService and takes it over when the holder ends. A strip name, when given, is claimed
+// as well, or waited for in the same way.
+QString publishOnSessionBus(QObject* object, const QString& stripName = {});
 
 // A signal from path: no reply, and nothing waits on the bus.
 void emitBusSignal(const QString& path, const QString& interface, const QString& name,
@@ -60,5 +66,9 @@ struct TCopyCall {
 // Runs a method of kBusInterface with the given arguments in the copy that holds kBusService,
 // waiting 5 s at most.
 TCopyCall callRunningCopy(const QString& method, const QVariantList& arguments = {});
+
+// Asks the strip that holds stripName to come to the front, as callRunningCopy asks. A bus that
+// does not answer, which checkSessionBus has told of already, counts as no copy.
+TCopyCall raiseStrip(const QString& stripName);
 
 }  // namespace platform

@@ -52,6 +52,7 @@ expected=(
     lib/tocalet/tocalet-sound.so
     share/applications/org.tocalet.Tocalet.desktop
     share/dbus-1/interfaces/org.tocalet.Tocalet1.xml
+    share/dbus-1/services/org.tocalet.Tocalet.service
     share/doc/tocalet/copyright
     share/icons/hicolor/128x128/apps/tocalet.png
     share/icons/hicolor/16x16/apps/tocalet.png
@@ -79,10 +80,15 @@ report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "ap
 if echo "$report" | grep -E '^[EWI]: ' >&2; then fail "appstreamcli validate --pedantic reports the lines above"; fi
 grep -q '\.invalid' "$metainfo" && fail "the AppStream file holds a placeholder address"
 desktop="$prefix/share/applications/org.tocalet.Tocalet.desktop"
-for line in 'Comment\[ja\]=' 'GenericName\[ja\]=' 'Keywords\[ja\]=.*プレゼン' 'StartupNotify=true'; do
+for line in 'Comment\[ja\]=' 'GenericName\[ja\]=' 'Keywords\[ja\]=.*プレゼン' 'StartupNotify=true' \
+    'DBusActivatable=true'; do
     grep -q "^$line" "$desktop" || fail "the desktop entry has no line $line"
 done
 grep -qi 'countdown' "$desktop" && fail "the desktop entry offers a countdown, which the program has not"
+# The bus starts the program that the prefix holds, under the entry's name.
+service="$prefix/share/dbus-1/services/org.tocalet.Tocalet.service"
+grep -qx 'Name=org.tocalet.Tocalet' "$service" || fail "the bus service file names another service"
+grep -qx "Exec=$prefix/bin/Tocalet" "$service" || fail "the bus service file starts $(grep ^Exec= "$service")"
 # The metadata's launchable must name the desktop entry installed beside it.
 quietly appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
 
@@ -125,9 +131,12 @@ if [ "$unpacked" != "$(printf 'usr/%s\n' "${expected[@]}" | LC_ALL=C sort)" ]; t
 fi
 for f in usr/share/tocalet/sounds/chimes.wav usr/share/tocalet/Tocalet.hlp \
     usr/lib/tocalet/tocalet-sound.so usr/lib/tocalet/tocalet-help.so \
-    usr/share/dbus-1/interfaces/org.tocalet.Tocalet1.xml; do
+    usr/share/dbus-1/interfaces/org.tocalet.Tocalet1.xml \
+    usr/share/dbus-1/services/org.tocalet.Tocalet.service; do
     [ -s "$root/$f" ] || fail "the package holds no $f"
 done
+grep -qx 'Exec=/usr/bin/Tocalet' "$root/usr/share/dbus-1/services/org.tocalet.Tocalet.service" ||
+    fail "the package's bus service file does not start /usr/bin/Tocalet"
 # Like an installed copy, the program's folder is not the user's to write.
 chmod -R a-w "$root"
 program="$root/usr/bin/Tocalet"

@@ -16,6 +16,13 @@ target_link_libraries(test_RemoteControl PRIVATE Qt6::Xml)
 target_compile_definitions(test_RemoteControl PRIVATE
     TOCALET_BUS_INTERFACE="${TOCALET_BUS_INTERFACE}")
 
+# One strip per settings file, started again from the command line and from the desktop entry,
+# which the test launches with its bus service file as a desktop would.
+tocalet_window_test(test_OneStrip TIMEOUT 300 Qt6::DBus)
+target_compile_definitions(test_OneStrip PRIVATE
+    TOCALET_DESKTOP_ENTRY="${PROJECT_SOURCE_DIR}/resources/desktop/org.tocalet.Tocalet.desktop"
+    TOCALET_BUS_SERVICE_TEMPLATE="${PROJECT_SOURCE_DIR}/resources/desktop/org.tocalet.Tocalet.service.in")
+
 # The bus check the program makes before Qt touches the bus, against a real daemon and sockets
 # that behave as wedged or closing ones.
 add_executable(test_BusProbe test_BusProbe.cpp)

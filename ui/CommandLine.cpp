@@ -57,6 +57,12 @@ TCommandLine readCommandLine(const QStringList& arguments) {
                        "the options' OK would; status 2 when there is none."),
         QStringLiteral("NAME"));
     parser.addOption(preset);
+    const QCommandLineOption newStrip(
+        QStringLiteral("new-strip"),
+        QStringLiteral("Open a strip of its own, even beside one open for the same settings file, "
+                       "which a start without options brings forward instead; an option given "
+                       "with it acts in the new strip."));
+    parser.addOption(newStrip);
     if (!parser.parse(arguments)) return usageError(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
@@ -73,12 +79,16 @@ TCommandLine readCommandLine(const QStringList& arguments) {
         command = o.command;
     }
     if (!parser.isSet(preset))
-        return {.command = command, .exitStatus = std::nullopt, .arguments = {}};
+        return {.command = command,
+                .exitStatus = std::nullopt,
+                .arguments = {},
+                .newStrip = parser.isSet(newStrip)};
     if (command != TCommand::None || parser.values(preset).size() > 1)
         return usageError(QStringLiteral("give one option at a time."));
     return {.command = TCommand::Preset,
             .exitStatus = std::nullopt,
-            .arguments = {parser.value(preset)}};
+            .arguments = {parser.value(preset)},
+            .newStrip = parser.isSet(newStrip)};
 }
 
 QString busMethod(TCommand command) {

@@ -19,6 +19,8 @@ struct TCommandLine {
     std::optional<int> exitStatus;
     // What the bus call carries: the preset's name.
     QVariantList arguments;
+    // --new-strip: a strip of its own, whatever copy runs; a command is carried out in it.
+    bool newStrip = false;
 };
 
 // Reads the program's arguments (Qt's own already taken out). --help prints the options to the

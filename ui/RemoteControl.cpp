@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "DesktopApplicationAdaptor.h"
 #include "RemoteControlAdaptor.h"
 #include "platform/SessionBus.h"
 #include "settings/Presets.h"
@@ -17,12 +18,28 @@ namespace {
 
 constexpr char kNoSuchPreset[] = "org.tocalet.Tocalet1.Error.NoSuchPreset";
 constexpr char kFailed[] = "org.tocalet.Tocalet1.Error.Failed";
+constexpr char kInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
+
+// The desktop entry's actions, each as its Exec line's option does it.
+struct TDesktopAction {
+    const char* name;
+    void (RemoteControl::*run)();
+    const char* preset;
+};
+constexpr TDesktopAction kDesktopActions[] = {
+    {"start-stop", &RemoteControl::StartStop, nullptr},
+    {"reset", &RemoteControl::Reset, nullptr},
+    {"audience", &RemoteControl::ShowAudience, nullptr},
+    {"preset-talk", nullptr, "学会発表"},
+    {"preset-exam", nullptr, "試験"},
+};
 
 }  // namespace
 
 RemoteControl::RemoteControl(StripModel& model) : model_(model) {
     // Owned by this object, which the bus then exports through it.
     new RemoteControlAdaptor(this);
+    new DesktopApplicationAdaptor(this);
     connect(&model_, &StripModel::runningChanged, this, [this](bool running) {
         if (published_) propertiesChanged({{QStringLiteral("Running"), running}});
     });
@@ -39,8 +56,8 @@ RemoteControl::RemoteControl(StripModel& model) : model_(model) {
             });
 }
 
-QString RemoteControl::publish() {
-    const QString name = platform::publishOnSessionBus(this);
+QString RemoteControl::publish(const QString& stripName) {
+    const QString name = platform::publishOnSessionBus(this, stripName);
     published_ = !name.isEmpty();
     return name;
 }
@@ -92,6 +109,25 @@ void RemoteControl::LoadPreset(const QString& name) {
     } catch (const std::exception& e) {
         refuse(kFailed, e.what());
     }
+}
+
+void RemoteControl::Activate(const QVariantMap& /*platformData*/) { Raise(); }
+
+void RemoteControl::ActivateAction(const QString& name, const QVariantList& /*parameter*/,
+                                   const QVariantMap& /*platformData*/) {
+    for (const TDesktopAction& action : kDesktopActions) {
+        if (name != QLatin1String(action.name)) continue;
+        if (action.preset)
+            LoadPreset(QString::fromUtf8(action.preset));
+        else
+            (this->*action.run)();
+        return;
+    }
+    refuse(kInvalidArgs, "no action " + name.toStdString());
+}
+
+void RemoteControl::Open(const QStringList& /*uris*/, const QVariantMap& /*platformData*/) {
+    Raise();
 }
 
 void RemoteControl::refuse(const char* error, const std::string& message) {

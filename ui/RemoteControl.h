@@ -3,6 +3,8 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <string>
 
 namespace ui {
@@ -12,7 +14,8 @@ class StripModel;
 // The strip on the session bus, as resources/dbus/org.tocalet.Tocalet1.xml describes it: the
 // adaptor generated from that file relays the calls to these slots and reads these properties.
 // The methods act on the model as the buttons do and do nothing where a button would change
-// nothing.
+// nothing. The same object answers a desktop's org.freedesktop.Application calls, as
+// resources/dbus/org.freedesktop.Application.xml describes them.
 class RemoteControl : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_PROPERTY(bool Running READ isRunning)
@@ -23,8 +26,9 @@ class RemoteControl : public QObject, protected QDBusContext {
 public:
     explicit RemoteControl(StripModel& model);
 
-    // Claims the name and exports the interface; gives the name, or an empty one without a bus.
-    QString publish();
+    // Claims the name (and the strip's own name, when given) and exports the interfaces; gives
+    // the name, or an empty one without a bus.
+    QString publish(const QString& stripName = {});
 
     bool isRunning() const;
     qlonglong elapsedMs() const;
@@ -42,6 +46,13 @@ public slots:
     // Refused with an error of the interface when no preset has the name or the settings file
     // cannot be saved; nothing is changed then.
     void LoadPreset(const QString& name);
+
+public slots:
+    void Activate(const QVariantMap& platformData);
+    // Refused with org.freedesktop.DBus.Error.InvalidArgs for a name the desktop entry has not.
+    void ActivateAction(const QString& name, const QVariantList& parameter,
+                        const QVariantMap& platformData);
+    void Open(const QStringList& uris, const QVariantMap& platformData);
 
 signals:
     void AlarmFired(int slot, const QString& text, bool rings);

@@ -9,6 +9,7 @@
 #include "platform/ExePath.h"
 #include "platform/QtTranslations.h"
 #include "platform/SessionBus.h"
+#include "platform/SettingsLocation.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TermSignals.h"
 #include "platform/TickTimer.h"
@@ -47,7 +48,20 @@ int main(int argc, char** argv) {
     const ui::TCommandLine commandLine = ui::readCommandLine(QCoreApplication::arguments());
     if (commandLine.exitStatus) return *commandLine.exitStatus;
     const ui::TCommand command = commandLine.command;
-    if (command != ui::TCommand::None) {
+    const std::string exe = platform::executablePath();
+    const QString stripName = platform::stripBusName(platform::settingsFilePathFor(exe));
+    // A second start of the same strip, from the menu say, brings the first forward: a second
+    // strip over it at 00:00 would look like a reset.
+    if (command == ui::TCommand::None && !commandLine.newStrip) {
+        const platform::TCopyCall call = platform::raiseStrip(stripName);
+        if (call.outcome == platform::TCopyCall::Done) return 0;
+        if (call.outcome != platform::TCopyCall::NoCopy)
+            std::fprintf(stderr,
+                         "Tocalet: the strip of this settings file could not be brought forward "
+                         "(%s), so another one opens.\n",
+                         qPrintable(call.why));
+    }
+    if (command != ui::TCommand::None && !commandLine.newStrip) {
         const platform::TCopyCall call =
             platform::callRunningCopy(ui::busMethod(command), commandLine.arguments);
         if (call.outcome == platform::TCopyCall::Done) return 0;
@@ -76,7 +90,6 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
 
-    const std::string exe = platform::executablePath();
     platform::BootClock clock;
     platform::TickTimer timer;
     platform::SoundPlayer sound(exe);
@@ -120,7 +133,7 @@ int main(int argc, char** argv) {
     ui::giveIconAfterFirstFrame(strip);
     // The bus after the window is up, so that it never holds up the first sight of it.
     QTimer::singleShot(0, &strip, [&] {
-        if (!remote.publish().isEmpty()) {
+        if (!remote.publish(stripName).isEmpty()) {
             launcher = std::make_unique<ui::LauncherEntry>(model);
             notifier = std::make_unique<ui::Notifier>(model);
         }

@@ -246,14 +246,15 @@ private:
     QString failure_;
 };
 
-// A D-Bus session bus of the caller's own; the daemon tells its address on descriptor 3.
+// A D-Bus session bus of the caller's own; the daemon tells its address on descriptor 3. It
+// finds the services it starts through XDG_DATA_DIRS of env, and starts them in env.
 class PrivateBus {
 public:
-    bool start() {
+    bool start(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         if (!dir_.isValid()) return false;
         if (!daemon_.start(QStringLiteral("dbus-daemon"),
-                           {"--session", "--nofork", "--nopidfile", "--print-address=3"},
-                           QProcessEnvironment::systemEnvironment(), dir_.filePath("dbus.log")))
+                           {"--session", "--nofork", "--nopidfile", "--print-address=3"}, env,
+                           dir_.filePath("dbus.log")))
             return false;
         address_ = QString::fromUtf8(daemon_.announcement(20000).value_or(QByteArray()));
         return !address_.isEmpty();
