@@ -5,7 +5,9 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "settings/TocaletSettings.h"
@@ -40,6 +42,19 @@ public:
     const QString& text() const { return text_; }
     QColor textColor() const { return textColor_; }
 
+    // Which of the items beside the count it shows; the file's switches at first.
+    bool showsItem(settings::TAudienceItem which) const;
+    void setItemShown(settings::TAudienceItem which, bool on);
+    // The texts of the items as shown now, empty for one that is off or has nothing to say.
+    const QString& kindText() const { return kind_; }
+    const QString& nextText() const { return next_; }
+    const QString& clockText() const { return clock_; }
+    const QString& endText() const { return end_; }
+    // Where each part is painted, in the window's coordinates.
+    QRect bandRect() const;
+    QRect digitsArea() const;
+    QRect messageArea() const;
+
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
 
@@ -55,8 +70,18 @@ private:
     // Takes what the strip shows now, and repaints only when that differs from what it shows.
     void follow();
     settings::TAudienceSettings placement() const;
-    QRect bandRect() const;
-    QRect digitsArea() const;
+    // The rectangle each digit or separator of the count covers, in the window's coordinates.
+    QList<QRectF> cellRects(const QString& text);
+    // Repaints what the count's change from old to text moves: only the cells that differ.
+    void updateCount(const QString& old);
+    void updateShare(double old);
+    void followItems();
+    QRect cornerRect(Qt::Alignment corner) const;
+    void paintItems(QPainter& p);
+    void paintMessage(QPainter& p);
+    // The message in lines that fit its area, with its font: at most three, the last elided.
+    void fitMessage();
+    void scheduleClock();
     // The text with every digit as the widest one: the font is fitted to it, so that it stays
     // the same size from one second to the next.
     QString shapeOf(const QString& text) const;
@@ -69,12 +94,26 @@ private:
     QColor textColor_;
     QColor background_;
     QColor band_;
-    QString kind_;  // the word for the kind of count, empty for the plain count
+    QColor foreground_;  // the window's text colour, which the flash swaps
+    QString kind_;       // the word for the kind of count, empty for the plain count
     QChar widestDigit_;
     QString fittedShape_;  // the shape and the size that font_ was fitted to
     QSize fittedSize_;
     QFont font_;
     QRectF shapeInk_;  // the shape's outline in font_
+    std::array<bool, std::size(settings::kAudienceItems)> items_{};
+    double share_ = 0;
+    QString next_;
+    QString clock_;
+    QString end_;
+    QString message_;
+    bool messageLit_ = true;
+    QStringList messageLines_;
+    QFont messageFont_;
+    QString fittedMessage_;
+    QSize fittedMessageSize_;
+    // Runs only while the wall clock or the end time is shown, once a minute.
+    QTimer minute_;
 };
 
 }  // namespace ui

@@ -19,6 +19,7 @@
 #include "ui/Fonts.h"
 #include "ui/Help.h"
 #include "ui/KeyboardMenu.h"
+#include "ui/MessageDialog.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetMenu.h"
 #include "ui/StripPlace.h"
@@ -98,6 +99,11 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     switches_ = new TSwitchItems(model_, ui.Notify1, ui.Remaining1, ui.LongCount1, this);
     connectMenu(ui.Audience1, &StripWindow::toggleAudience);
     presets_ = new TPresetMenu(model_, *ui.Extend1, *this);
+    audienceItems_ = new TAudienceItemsMenu(
+        *ui.Extend1, model_, [this] { return audience_.get(); }, this);
+    messageItem_ = ui.Extend1->addAction(QStringLiteral("メッセージ(&M)..."));
+    messageItem_->setObjectName(QStringLiteral("Message1"));
+    connectMenu(messageItem_, &StripWindow::showMessageDialog);
     connect(ui.Exit1, &QAction::triggered, this, &QWidget::close);
     connectModel();
 
@@ -299,6 +305,11 @@ void StripWindow::showOptions() {
     if (result != OptionsDialog::mrOk) return;
     model_.loadAlarms();
     repaint();
+}
+
+void StripWindow::showMessageDialog() {
+    MessageDialog dialog(model_, this);
+    dialog.exec();
 }
 
 void StripWindow::onAboutTriggered() {

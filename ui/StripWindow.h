@@ -17,6 +17,7 @@
 namespace ui {
 
 class AudienceWindow;
+class TAudienceItemsMenu;
 class TPresetMenu;
 class TSwitchItems;
 
@@ -34,6 +35,8 @@ public:
     void onStartClicked();
     void onResetClicked();
     void showOptions();
+    // The message dialog, over the strip.
+    void showMessageDialog();
     // Opens the audience display, or closes it when it is open.
     void toggleAudience();
     // Opens the audience display, or brings it to the front when it is open.
@@ -41,6 +44,8 @@ public:
     AudienceWindow* audience() const { return audience_.get(); }
     // 拡張 > プリセット.
     TPresetMenu* presetMenu() const { return presets_; }
+    TAudienceItemsMenu* audienceItemsMenu() const { return audienceItems_; }
+    QAction* messageItem() const { return messageItem_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void raiseWindow();
     QRect outerBounds() const { return frame_->outer(); }
@@ -98,6 +103,8 @@ private:
     QLabel* kindLabel_;            // 残り or 超過 beside the counter
     QPointer<QWidget> described_;  // the control that carries the alarm's text
     TPresetMenu* presets_;
+    TAudienceItemsMenu* audienceItems_;
+    QAction* messageItem_;
     platform::TWindowStyle style_{*this};
     bool savedForSessionEnd_ = false;
     bool textsMeasured_ = false;
