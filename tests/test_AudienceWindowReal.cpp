@@ -206,7 +206,7 @@ TEST(RealAudience, AtAnAlarmItFlashesAndTakesTheBarsColourWithTheStrip) {
     RealProgram p;
     p.writeSettings(
         "[Alarm0]\r\nMin=0\r\nSec=1\r\nChk=0\r\n\r\n[Audience]\r\nLeft=300\r\nTop=300\r\n"
-        "Width=400\r\nHeight=200\r\n");
+        "Width=400\r\nHeight=200\r\nShowShare=0\r\n");
     ASSERT_TRUE(p.launch(kOpen));
     ASSERT_TRUE(p.waitForMainWindow());
     const auto id = openAudience(p);

@@ -66,12 +66,15 @@ QPainterPath textPath(const QString& text, const QFont& font, qreal left, qreal 
 // On a washed-out projector a red needs more than the strip's 3:1 to read from the back.
 constexpr double kOvertimeContrast = 4.5;
 
-// The unfilled rest of the band: the bar's colour much darker, or a plain grey where the bar is
-// already too dark to be told from it.
+// The unfilled rest of the band: the bar's colour dulled towards grey, so that the band still
+// says which colour the count is in before any of it is filled; plainly darker where the bar is
+// grey itself.
 QColor bandRest(const QColor& bar) {
-    const QColor darker = bar.darker(300);
-    if (core::contrastRatio(bgrValue(bar), bgrValue(darker)) >= 1.6) return darker;
-    return QColor(0x80, 0x80, 0x80);
+    constexpr double kOwn = 0.4;
+    const auto mix = [](int c) { return int(c * kOwn + 0x80 * (1 - kOwn)); };
+    const QColor dull(mix(bar.red()), mix(bar.green()), mix(bar.blue()));
+    if (core::contrastRatio(bgrValue(bar), bgrValue(dull)) >= 1.3) return dull;
+    return bar.darker(200);
 }
 
 QString minuteText(const QTime& t) { return t.toString(QStringLiteral("H:mm")); }
@@ -133,11 +136,10 @@ AudienceWindow::AudienceWindow(StripModel& model) : model_(model), widestDigit_(
     setMinimumSize(kMinimumSize);
     // Every pixel is painted each time: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    guarded([this] {
-        const settings::TSettingsFile file = platform::openSettings(model_.settingsPath());
-        for (std::size_t i = 0; i < items_.size(); ++i)
-            items_[i] = settings::readAudienceItem(file, settings::kAudienceItems[i]);
-    });
+    // As a file without the switches reads, until open() has read the file.
+    const settings::TSettingsFile none = settings::TSettingsFile::fromBytes({}, {});
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i] = settings::readAudienceItem(none, settings::kAudienceItems[i]);
     minute_.setSingleShot(true);
     connect(&minute_, &QTimer::timeout, this, [this] {
         followItems();
@@ -150,7 +152,6 @@ AudienceWindow::AudienceWindow(StripModel& model) : model_(model), widestDigit_(
         update(messageArea());
     });
     follow();
-    scheduleClock();
     connect(&model_, &StripModel::runningChanged, this, &AudienceWindow::follow);
     for (void (StripModel::*change)() :
          {&StripModel::countChanged, &StripModel::barChanged, &StripModel::flashChanged,
@@ -537,8 +538,13 @@ void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
     // does: at its first place, as for a file without the section.
     settings::TAudienceSettings stored;
     guarded([&] {
-        stored = settings::readAudience(platform::openSettings(model_.settingsPath()), stored);
+        const settings::TSettingsFile file = platform::openSettings(model_.settingsPath());
+        stored = settings::readAudience(file, stored);
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            items_[i] = settings::readAudienceItem(file, settings::kAudienceItems[i]);
     });
+    followItems();
+    scheduleClock();
     QRect place;
     if (stored.Width <= 0 || stored.Height <= 0) {
         const QRect area = firstScreen->availableGeometry();

@@ -137,9 +137,9 @@ TAudienceItemsMenu::TAudienceItemsMenu(QMenu& extend, StripModel& model,
             guarded([this] { showFile(); });
         });
     }
-    // The file is the truth: read again each time the submenu opens, as a preset may change it.
+    // The file is the truth: read each time the submenu opens, and not before, so that a file
+    // that cannot be read is reported once, by the strip.
     connect(menu_, &QMenu::aboutToShow, this, [this] { guarded([this] { showFile(); }); });
-    guarded([this] { showFile(); });
 }
 
 void TAudienceItemsMenu::showFile() {
