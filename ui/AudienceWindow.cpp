@@ -51,9 +51,12 @@ bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 constexpr qreal kBoldStroke = 1.0 / 22;
 
 void fillBold(QPainter& p, const QPainterPath& path, const QColor& color, int pixelSize) {
-    p.strokePath(path,
+    // Merged into one outline first: the face draws some glyphs (such as 8) as contours that
+    // cross, and the outline of those leaves a sliver uncovered where they meet.
+    const QPainterPath merged = path.simplified();
+    p.strokePath(merged,
                  QPen(color, pixelSize * kBoldStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.fillPath(path, color);
+    p.fillPath(merged, color);
 }
 
 // Text as a path in the design face, its ink's left end at left and its baseline at baseline.
@@ -212,17 +215,15 @@ QList<QRectF> AudienceWindow::cellRects(const QString& text) {
 }
 
 void AudienceWindow::updateCount(const QString& old) {
-    // A digit's ink can reach a little past its cell, and the outline past the ink.
-    const int reach = 4 + font_.pixelSize() / 20;
     if (shapeOf(old) != shapeOf(text_)) {
-        update(digitsArea().adjusted(-reach, -reach, reach, reach));
+        const int r = reach();
+        update(digitsArea().adjusted(-r, -r, r, r));
         return;
     }
     const QList<QRectF> cells = cellRects(text_);
     QRegion changed;
     for (qsizetype i = 0; i < cells.size(); ++i)
-        if (old.at(i) != text_.at(i))
-            changed += cells[i].toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        if (old.at(i) != text_.at(i)) changed += glyphRect(cells[i]);
     update(changed);
 }
 
@@ -391,9 +392,10 @@ void AudienceWindow::fitFont() {
     font_ = designFont(size);
 }
 
-void AudienceWindow::paintEvent(QPaintEvent*) {
+void AudienceWindow::paintEvent(QPaintEvent* event) {
     fitFont();
     QPainter p(this);
+    const QRect dirty = event->rect();
     const QRect band = bandRect();
     p.fillRect(QRect(0, 0, width(), band.top()), background_);
     if (showsItem(settings::TAudienceItem::Share)) {
@@ -403,11 +405,51 @@ void AudienceWindow::paintEvent(QPaintEvent*) {
     } else {
         p.fillRect(band, band_);
     }
-    // Centred by the ink of its shape, not by the font's ascent and descent, which digits do not
-    // fill, nor by its own ink, which would move with the digits.
-    QPainterPath digits = layout(text_, font_);
-    digits.translate(QRectF(digitsArea()).center() - shapeInk_.center());
+    const QList<QRectF> cells = cellRects(text_);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QRect r = glyphRect(cells[i]);
+        if (r.intersects(dirty)) p.drawPixmap(r.topLeft(), glyph(int(i), cells[i]));
+    }
     p.setRenderHint(QPainter::Antialiasing);
+    paintItems(p, dirty);
+    paintMessage(p, dirty);
+}
+
+int AudienceWindow::reach() const { return 4 + font_.pixelSize() / 20; }
+
+QRect AudienceWindow::glyphRect(const QRectF& cell) const {
+    const int r = reach();
+    return cell.toAlignedRect().adjusted(-r, -r, r, r);
+}
+
+const QPixmap& AudienceWindow::glyph(int index, const QRectF& cell) {
+    const QRect area = digitsArea();
+    if (font_ != glyphFont_ || textColor_ != glyphColor_ || background_ != glyphBackground_ ||
+        area != glyphArea_) {
+        glyphs_.clear();
+        glyphFont_ = font_;
+        glyphColor_ = textColor_;
+        glyphBackground_ = background_;
+        glyphArea_ = area;
+    }
+    const QChar c = text_.at(index);
+    // By its place as well: a count of another shape puts the same digit elsewhere.
+    const QString key = QString::number(cell.left(), 'f', 2) + c;
+    if (const auto found = glyphs_.constFind(key); found != glyphs_.cend()) return *found;
+    const QRect rect = glyphRect(cell);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-rect.topLeft());
+    // Where the whole count's outline puts this glyph: centred in its cell, on the baseline
+    // that centres the shape's ink in the area.
+    const QFontMetricsF metrics(font_);
+    QPainterPath path;
+    path.addText(cell.left() + (cell.width() - metrics.horizontalAdvance(c)) / 2,
+                 cell.top() - shapeInk_.top(), font_, QString(c));
     // An alarm's colour on the window's, such as lime or yellow on light grey, is lost at the
     // back of a room: such digits get an outline that stands out from them.
     constexpr double kReadable = 3.0;
@@ -418,14 +460,14 @@ void AudienceWindow::paintEvent(QPaintEvent*) {
         const QColor outline = light ? QColor(Qt::black) : QColor(Qt::white);
         const qreal width =
             std::max(2.0, font_.pixelSize() / 25.0) + font_.pixelSize() * kBoldStroke;
-        p.strokePath(digits, QPen(outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.strokePath(path, QPen(outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
-    fillBold(p, digits, textColor_, font_.pixelSize());
-    paintItems(p);
-    paintMessage(p);
+    fillBold(p, path, textColor_, font_.pixelSize());
+    p.end();
+    return *glyphs_.insert(key, picture);
 }
 
-void AudienceWindow::paintItems(QPainter& p) {
+void AudienceWindow::paintItems(QPainter& p, const QRect& dirty) {
     // In the margins above and below the digits, so that the digits keep their size and place
     // whatever is shown beside them. The kind word takes the count's colour, as on the strip.
     const QRect corner = cornerRect(Qt::AlignTop | Qt::AlignLeft);
@@ -437,7 +479,7 @@ void AudienceWindow::paintItems(QPainter& p) {
         {&next_, Qt::AlignBottom | Qt::AlignLeft},
         {&end_, Qt::AlignBottom | Qt::AlignRight}};
     for (const auto& [text, where] : items) {
-        if (text->isEmpty()) continue;
+        if (text->isEmpty() || !cornerRect(where).intersects(dirty)) continue;
         const QRectF r = cornerRect(where);
         const QString shown = metrics.elidedText(*text, Qt::ElideRight, r.width());
         const qreal width = metrics.horizontalAdvance(shown);
@@ -489,8 +531,8 @@ void AudienceWindow::fitMessage() {
     }
 }
 
-void AudienceWindow::paintMessage(QPainter& p) {
-    if (message_.isEmpty() || !messageLit_) return;
+void AudienceWindow::paintMessage(QPainter& p, const QRect& dirty) {
+    if (message_.isEmpty() || !messageLit_ || !messageArea().intersects(dirty)) return;
     fitMessage();
     const QRect area = messageArea();
     const QFontMetricsF metrics(messageFont_);

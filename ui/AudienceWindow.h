@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 #include <QTimer>
@@ -77,8 +79,15 @@ private:
     void updateShare(double old);
     void followItems();
     QRect cornerRect(Qt::Alignment corner) const;
-    void paintItems(QPainter& p);
-    void paintMessage(QPainter& p);
+    void paintItems(QPainter& p, const QRect& dirty);
+    void paintMessage(QPainter& p, const QRect& dirty);
+    // How far a digit's ink, with its bold and its outline, can reach past its cell.
+    int reach() const;
+    QRect glyphRect(const QRectF& cell) const;
+    // The digit or separator at index of the count, drawn once into a picture of its glyphRect:
+    // a second's tick then only copies the one that changed, where drawing the outline of a
+    // glyph of a screen's height costs tens of milliseconds.
+    const QPixmap& glyph(int index, const QRectF& cell);
     // The message in lines that fit its area, with its font: at most three, the last elided.
     void fitMessage();
     void scheduleClock();
@@ -112,6 +121,12 @@ private:
     QFont messageFont_;
     QString fittedMessage_;
     QSize fittedMessageSize_;
+    QHash<QString, QPixmap> glyphs_;
+    // What the pictures in glyphs_ were drawn for.
+    QFont glyphFont_;
+    QColor glyphColor_;
+    QColor glyphBackground_;
+    QRect glyphArea_;
     // Runs only while the wall clock or the end time is shown, once a minute.
     QTimer minute_;
 };
