@@ -395,7 +395,9 @@ void AudienceWindow::fitFont() {
 void AudienceWindow::paintEvent(QPaintEvent* event) {
     fitFont();
     QPainter p(this);
-    const QRect dirty = event->rect();
+    // The region, not its bounding rectangle: a tick's last digit and the band's edge at the far
+    // left would otherwise take in the message and the items between them.
+    const QRegion& dirty = event->region();
     const QRect band = bandRect();
     p.fillRect(QRect(0, 0, width(), band.top()), background_);
     if (showsItem(settings::TAudienceItem::Share)) {
@@ -408,7 +410,7 @@ void AudienceWindow::paintEvent(QPaintEvent* event) {
     const QList<QRectF> cells = cellRects(text_);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const QRect r = glyphRect(cells[i]);
-        if (r.intersects(dirty)) p.drawPixmap(r.topLeft(), glyph(int(i), cells[i]));
+        if (dirty.intersects(r)) p.drawPixmap(r.topLeft(), glyph(int(i), cells[i]));
     }
     p.setRenderHint(QPainter::Antialiasing);
     paintItems(p, dirty);
@@ -467,7 +469,7 @@ const QPixmap& AudienceWindow::glyph(int index, const QRectF& cell) {
     return *glyphs_.insert(key, picture);
 }
 
-void AudienceWindow::paintItems(QPainter& p, const QRect& dirty) {
+void AudienceWindow::paintItems(QPainter& p, const QRegion& dirty) {
     // In the margins above and below the digits, so that the digits keep their size and place
     // whatever is shown beside them. The kind word takes the count's colour, as on the strip.
     const QRect corner = cornerRect(Qt::AlignTop | Qt::AlignLeft);
@@ -479,7 +481,7 @@ void AudienceWindow::paintItems(QPainter& p, const QRect& dirty) {
         {&next_, Qt::AlignBottom | Qt::AlignLeft},
         {&end_, Qt::AlignBottom | Qt::AlignRight}};
     for (const auto& [text, where] : items) {
-        if (text->isEmpty() || !cornerRect(where).intersects(dirty)) continue;
+        if (text->isEmpty() || !dirty.intersects(cornerRect(where))) continue;
         const QRectF r = cornerRect(where);
         const QString shown = metrics.elidedText(*text, Qt::ElideRight, r.width());
         const qreal width = metrics.horizontalAdvance(shown);
@@ -531,19 +533,35 @@ void AudienceWindow::fitMessage() {
     }
 }
 
-void AudienceWindow::paintMessage(QPainter& p, const QRect& dirty) {
-    if (message_.isEmpty() || !messageLit_ || !messageArea().intersects(dirty)) return;
-    fitMessage();
+void AudienceWindow::paintMessage(QPainter& p, const QRegion& dirty) {
     const QRect area = messageArea();
-    const QFontMetricsF metrics(messageFont_);
-    const qreal lineHeight = metrics.height();
-    qreal top = area.center().y() - lineHeight * qreal(messageLines_.size()) / 2;
-    for (const QString& line : std::as_const(messageLines_)) {
-        const qreal left = area.center().x() - metrics.horizontalAdvance(line) / 2;
-        fillBold(p, textPath(line, messageFont_, left, top + metrics.ascent()), foreground_,
-                 messageFont_.pixelSize());
-        top += lineHeight;
+    if (message_.isEmpty() || !messageLit_ || !dirty.intersects(area)) return;
+    const QString fitted = fittedMessage_;
+    const QSize fittedSize = fittedMessageSize_;
+    fitMessage();
+    // Room for the bold outline past the lines' ends.
+    const int margin = 2 + messageFont_.pixelSize() / 20;
+    const QRect picture = area.adjusted(-margin, -margin, margin, margin);
+    if (messagePicture_.isNull() || fitted != fittedMessage_ || fittedSize != fittedMessageSize_ ||
+        messageColor_ != foreground_) {
+        messageColor_ = foreground_;
+        const qreal ratio = devicePixelRatioF();
+        messagePicture_ = QPixmap(picture.size() * ratio);
+        messagePicture_.setDevicePixelRatio(ratio);
+        messagePicture_.fill(Qt::transparent);
+        QPainter mp(&messagePicture_);
+        mp.setRenderHint(QPainter::Antialiasing);
+        const QFontMetricsF metrics(messageFont_);
+        const qreal lineHeight = metrics.height();
+        qreal top = picture.height() / 2.0 - lineHeight * qreal(messageLines_.size()) / 2;
+        for (const QString& line : std::as_const(messageLines_)) {
+            const qreal left = picture.width() / 2.0 - metrics.horizontalAdvance(line) / 2;
+            fillBold(mp, textPath(line, messageFont_, left, top + metrics.ascent()), foreground_,
+                     messageFont_.pixelSize());
+            top += lineHeight;
+        }
     }
+    p.drawPixmap(picture.topLeft(), messagePicture_);
 }
 
 void AudienceWindow::resizeEvent(QResizeEvent* event) {

@@ -79,8 +79,8 @@ private:
     void updateShare(double old);
     void followItems();
     QRect cornerRect(Qt::Alignment corner) const;
-    void paintItems(QPainter& p, const QRect& dirty);
-    void paintMessage(QPainter& p, const QRect& dirty);
+    void paintItems(QPainter& p, const QRegion& dirty);
+    void paintMessage(QPainter& p, const QRegion& dirty);
     // How far a digit's ink, with its bold and its outline, can reach past its cell.
     int reach() const;
     QRect glyphRect(const QRectF& cell) const;
@@ -119,6 +119,9 @@ private:
     bool messageLit_ = true;
     QStringList messageLines_;
     QFont messageFont_;
+    // The message drawn once, for its area and colour; a blink only shows or hides it.
+    QPixmap messagePicture_;
+    QColor messageColor_;
     QString fittedMessage_;
     QSize fittedMessageSize_;
     QHash<QString, QPixmap> glyphs_;
