@@ -114,7 +114,9 @@ TEST(RealAudience, DigitsFillTheWindowAtAnyShapeAndGrowWithItToFullScreen) {
     const QImage full = RealProgram::waitFor(
                             [&]() -> std::optional<QImage> {
                                 const QImage i = grab(*id);
-                                if (i.size() != screen || digitInk(i).height() <= smallInk.height())
+                                // Not the black of a window not yet painted at its new size.
+                                if (i.size() != screen || qGray(i.pixel(3, 3)) < 100 ||
+                                    digitInk(i).height() <= smallInk.height())
                                     return {};
                                 return i;
                             },

@@ -232,6 +232,8 @@ void AudienceWindow::updateShare(double old) {
     const QRect band = bandRect();
     const int a = band.left() + int(old * band.width());
     const int b = band.left() + int(share_ * band.width());
+    // A long talk moves the filled end by less than a pixel a tick: nothing to repaint then.
+    if (a == b) return;
     update(QRect(std::min(a, b) - 1, band.top(), std::abs(a - b) + 3, band.height()));
 }
 
