@@ -114,8 +114,11 @@ TEST(RealAudience, DigitsFillTheWindowAtAnyShapeAndGrowWithItToFullScreen) {
     const QImage full = RealProgram::waitFor(
                             [&]() -> std::optional<QImage> {
                                 const QImage i = grab(*id);
-                                // Not the black of a window not yet painted at its new size.
+                                // Not the black of a window not yet painted at its new size,
+                                // which reaches the screen a band of rows at a time.
                                 if (i.size() != screen || qGray(i.pixel(3, 3)) < 100 ||
+                                    qGray(i.pixel(3, bandTop(i) - 3)) < 100 ||
+                                    qGray(i.pixel(i.width() - 3, bandTop(i) - 3)) < 100 ||
                                     digitInk(i).height() <= smallInk.height())
                                     return {};
                                 return i;
