@@ -13,6 +13,7 @@ constexpr char kWindowOptions[] = "window";
 constexpr char kConfig[] = "Config";
 constexpr char kAudience[] = "Audience";
 constexpr char kAudienceScreen[] = "Screen";
+constexpr char kMessages[] = "Messages";
 
 }  // namespace
 
@@ -125,6 +126,113 @@ void writeWindow(TSettingsFile& file, const TWindowSettings& window) {
     file.WriteInteger(kWindow, "Height", window.Height);
     file.WriteBool(kWindowOptions, "StayOnTop", window.StayOnTop);
     file.WriteBool(kWindowOptions, "pumBsNone", window.pumBsNone);
+}
+
+namespace {
+
+const char* audienceItemKey(TAudienceItem which) {
+    switch (which) {
+        case TAudienceItem::Kind:
+            return "ShowKind";
+        case TAudienceItem::Share:
+            return "ShowShare";
+        case TAudienceItem::Next:
+            return "ShowNext";
+        case TAudienceItem::Clock:
+            return "ShowClock";
+        case TAudienceItem::End:
+            break;
+    }
+    return "ShowEnd";
+}
+
+std::string recentKey(int n) { return "Recent" + std::to_string(n); }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool readAudienceItem(const TSettingsFile& file, TAudienceItem which) {
+    const bool shownByDefault = which == TAudienceItem::Kind || which == TAudienceItem::Share;
+    return file.ReadBool(kAudience, audienceItemKey(which), shownByDefault);
+}
+
+void writeAudienceItem(TSettingsFile& file, TAudienceItem which, bool on) {
+    file.WriteBool(kAudience, audienceItemKey(which), on);
+}
+
+std::vector<std::string> readRecentMessages(const TSettingsFile& file) {
+    std::vector<std::string> messages;
+    for (int n = 1; n <= kMaxRecentMessages; ++n) {
+        const std::string line = file.ReadString(kMessages, recentKey(n), "");
+        if (line.empty()) break;
+        messages.push_back(decodeLine(line));
+    }
+    return messages;
+}
+
+void writeRecentMessages(TSettingsFile& file, const std::vector<std::string>& messages) {
+    // The list only grows or reorders, so the keys it had are all written again.
+    const std::size_t count = std::min<std::size_t>(messages.size(), kMaxRecentMessages);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = recentKey(int(i) + 1);
+        const std::string line = encodeLine(messages[i]);
+        if (file.ReadString(kMessages, key, "") != line) file.WriteString(kMessages, key, line);
+    }
+}
+
+std::string encodeLine(std::string_view text) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // The file's reader strips spaces at a value's ends.
+        const bool edgeSpace = (c == ' ' || c == '\t') && (i == 0 || i + 1 == text.size());
+        if (c == '\\') {
+            line += "\\\\";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c < 0x20 || c == 0x7F || edgeSpace) {
+            line += "\\x";
+            line += kHex[c >> 4];
+            line += kHex[c & 0xF];
+        } else {
+            line += char(c);
+        }
+    }
+    return line;
+}
+
+std::string decodeLine(std::string_view line) {
+    std::string text;
+    text.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            text += line[i];
+            continue;
+        }
+        const char next = line[i + 1];
+        if (next == '\\') {
+            text += '\\';
+            ++i;
+        } else if (next == 'n') {
+            text += '\n';
+            ++i;
+        } else if (next == 'x' && i + 3 < line.size() && hexValue(line[i + 2]) >= 0 &&
+                   hexValue(line[i + 3]) >= 0) {
+            text += char(hexValue(line[i + 2]) * 16 + hexValue(line[i + 3]));
+            i += 3;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
 }
 
 }  // namespace settings

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Alarms.h"
 #include "settings/SettingsFile.h"
@@ -64,6 +66,33 @@ TAudienceSettings readAudience(const TSettingsFile& file, const TAudienceSetting
 void writeAudience(TSettingsFile& file, const TAudienceSettings& audience);
 // The screen the user chose for it, written alone when it is chosen with the display closed.
 void writeAudienceScreen(TSettingsFile& file, const std::string& screen);
+
+// What the audience display shows beside the count, each a key of [Audience] written only
+// once the user flips it: the word for the kind of count (ShowKind), the bar's share in the band
+// (ShowShare), the next mark with its bells (ShowNext), the wall clock (ShowClock) and the time
+// the last mark will be reached (ShowEnd). The first two are on in a file without them.
+enum class TAudienceItem { Kind, Share, Next, Clock, End };
+inline constexpr TAudienceItem kAudienceItems[] = {TAudienceItem::Kind, TAudienceItem::Share,
+                                                   TAudienceItem::Next, TAudienceItem::Clock,
+                                                   TAudienceItem::End};
+
+bool readAudienceItem(const TSettingsFile& file, TAudienceItem which);
+void writeAudienceItem(TSettingsFile& file, TAudienceItem which, bool on);
+
+// The messages last sent to the speaker, newest first, at most kMaxRecentMessages: [Messages]
+// Recent1, Recent2, ... Each is stored on one line, a backslash, a control character or a space
+// at either end written as an escape (\\, \n, \xHH), so that any text reads back as it was
+// and none can add a line of its own to the file.
+constexpr int kMaxRecentMessages = 10;
+std::vector<std::string> readRecentMessages(const TSettingsFile& file);
+// Writes the list only where it differs from what the file holds; the section is made with the
+// first message sent.
+void writeRecentMessages(TSettingsFile& file, const std::vector<std::string>& messages);
+
+// One line's worth of any text, and back; decodeLine reads a stray or unknown escape as it
+// stands.
+std::string encodeLine(std::string_view text);
+std::string decodeLine(std::string_view line);
 
 // What the options dialog's OK writes: [Alarm0] to [Alarm3] with Min, Sec and Chk, then
 // [Config] Sound. A sound that holds a line break throws SettingsError (see WriteString), so

@@ -114,7 +114,12 @@ TEST(RealAudience, DigitsFillTheWindowAtAnyShapeAndGrowWithItToFullScreen) {
     const QImage full = RealProgram::waitFor(
                             [&]() -> std::optional<QImage> {
                                 const QImage i = grab(*id);
-                                if (i.size() != screen || digitInk(i).height() <= smallInk.height())
+                                // Not the black of a window not yet painted at its new size,
+                                // which reaches the screen a band of rows at a time.
+                                if (i.size() != screen || qGray(i.pixel(3, 3)) < 100 ||
+                                    qGray(i.pixel(3, bandTop(i) - 3)) < 100 ||
+                                    qGray(i.pixel(i.width() - 3, bandTop(i) - 3)) < 100 ||
+                                    digitInk(i).height() <= smallInk.height())
                                     return {};
                                 return i;
                             },
@@ -206,7 +211,7 @@ TEST(RealAudience, AtAnAlarmItFlashesAndTakesTheBarsColourWithTheStrip) {
     RealProgram p;
     p.writeSettings(
         "[Alarm0]\r\nMin=0\r\nSec=1\r\nChk=0\r\n\r\n[Audience]\r\nLeft=300\r\nTop=300\r\n"
-        "Width=400\r\nHeight=200\r\n");
+        "Width=400\r\nHeight=200\r\nShowShare=0\r\n");
     ASSERT_TRUE(p.launch(kOpen));
     ASSERT_TRUE(p.waitForMainWindow());
     const auto id = openAudience(p);

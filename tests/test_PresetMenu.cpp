@@ -14,6 +14,7 @@
 
 #include "fakes/ErrorBoxProbe.h"
 #include "fakes/StripFixture.h"
+#include "ui/MessageDialog.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetDialog.h"
 #include "ui/PresetMenu.h"
@@ -84,11 +85,13 @@ TEST_F(Presets, TheReadyMadeOnesLoadAtOnceAndAreWrittenNowhere) {
     EXPECT_EQ(shownItems(), (QStringList{"学会発表", "試験"}));
     // The existing items keep their places; the submenu comes last, after the display's screens.
     const QList<QAction*> extend = f.ui.Extend1->actions();
-    ASSERT_EQ(extend.size(), 6);
+    ASSERT_EQ(extend.size(), 8);
     EXPECT_EQ(extend[0], f.ui.Notify1);
     EXPECT_EQ(extend[3], f.ui.Audience1);
     EXPECT_EQ(extend[5]->menu(), presets().menu());
     EXPECT_EQ(extend[5]->text(), QStringLiteral("プリセット(&P)"));
+    EXPECT_EQ(extend[6]->menu(), f.audienceItemsMenu()->menu());
+    EXPECT_EQ(extend[7], f.messageItem());
 
     presetItem(QStringLiteral("学会発表"))->trigger();
     EXPECT_EQ(marks(f), (QStringList{"12:00", "15:00", "20:00", ""}));

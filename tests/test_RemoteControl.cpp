@@ -217,7 +217,7 @@ TEST(RemoteControl, TheInterfaceOnTheBusIsTheInterfaceFile) {
     QDomDocument described;
     ASSERT_TRUE(described.setContent(&file));
     const QStringList expected = membersOf(described, kInterface);
-    ASSERT_EQ(expected.size(), 13) << expected.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(expected.size(), 16) << expected.join(QLatin1Char('\n')).toStdString();
 
     RealProgram p;
     startOnBus(p);
@@ -625,6 +625,103 @@ TEST(RemoteControl, ShowAudienceAndTheAudienceOptionOpenTheDisplayOnce) {
     EXPECT_EQ(command(p, {QStringLiteral("--audience")}).exitCode, 0);
     EXPECT_TRUE(RealProgram::waitFor([&] { return p.audienceWindow(); }, 5000));
     EXPECT_EQ(ownerPid(kService), p.pid()) << "the option started no second copy";
+}
+
+QDBusMessage setMessage(const QString& text) {
+    QDBusPendingReply<> reply = proxyFor(kService)->SetMessage(text);
+    reply.waitForFinished();
+    return reply.reply();
+}
+
+bool messageBecomes(const QString& text) {
+    return RealProgram::waitFor(
+        [&] { return property(QStringLiteral("Message")) == QVariant(text); }, 5000);
+}
+
+TEST(RemoteControl, AMessageReachesTheRunningCopyCleanedFromTheCommandLineAndTheBus) {
+    REQUIRE_BUS();
+    Listener heard;
+    RealProgram p;
+    const QByteArray settings("[Alarm0]\r\nMin=1\r\nSec=0\r\nChk=1\r\n");
+    startOnBus(p, settings);
+    EXPECT_EQ(property(QStringLiteral("Message")), QVariant(QString()));
+    const struct {
+        const char* name;
+        QString sent;
+        QString shown;
+    } cases[] = {
+        {"Japanese", QStringLiteral("あと5分"), QStringLiteral("あと5分")},
+        {"line breaks", QStringLiteral("まとめて\r\nください\n"),
+         QStringLiteral("まとめて\nください")},
+        {"control characters", QStringLiteral("a\tb\x1b[31mc\x07"), QStringLiteral("a b [31mc")},
+        {"a planted section", QStringLiteral("x\n[Window]\nLeft=1"),
+         QStringLiteral("x\n[Window]\nLeft=1")},
+        {"ten thousand characters", QString(10000, QChar(0x3042)), QString(500, QChar(0x3042))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool byCommand : {true, false}) {
+            SCOPED_TRACE(byCommand ? "--message" : "SetMessage");
+            ASSERT_EQ(call(QStringLiteral("ClearMessage")).type(), QDBusMessage::ReplyMessage);
+            ASSERT_TRUE(messageBecomes(QString()));
+            heard.changes.clear();
+            if (byCommand) {
+                const support::ChildRun run = command(p, {QStringLiteral("--message"), c.sent});
+                EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            } else {
+                EXPECT_EQ(setMessage(c.sent).type(), QDBusMessage::ReplyMessage);
+            }
+            EXPECT_TRUE(messageBecomes(c.shown))
+                << property(QStringLiteral("Message")).toString().left(40).toStdString();
+            EXPECT_TRUE(RealProgram::waitFor(
+                [&] {
+                    return !heard.changes.empty() &&
+                           heard.changes.back().value("Message") == QVariant(c.shown);
+                },
+                5000));
+        }
+    }
+    // Cleared by the option, by the call, or by an empty message.
+    const support::ChildRun cleared = command(p, {QStringLiteral("--clear-message")});
+    EXPECT_EQ(cleared.exitCode, 0) << cleared.errors.toStdString();
+    EXPECT_TRUE(messageBecomes(QString()));
+    ASSERT_EQ(setMessage(QStringLiteral("また")).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(setMessage(QStringLiteral(" \n\t")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(messageBecomes(QString()));
+
+    // What comes from outside is not remembered: the file keeps its bytes.
+    EXPECT_EQ(p.readSettings(), settings);
+    EXPECT_EQ(p.windows().size(), 1) << "no window of its own";
+    EXPECT_EQ(ownerPid(kService), p.pid()) << "no second copy started";
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* says;
+    } wrong[] = {
+        {"no text", {"--message"}, "message"},
+        {"two texts", {"--message", "a", "--message", "b"}, "one option at a time"},
+        {"another option too", {"--message", "a", "--clear-message"}, "one option at a time"},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.name);
+        const support::ChildRun refused = command(p, w.args);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.errors.contains(w.says)) << refused.errors.toStdString();
+    }
+    EXPECT_EQ(property(QStringLiteral("Message")), QVariant(QString()));
+}
+
+TEST(RemoteControl, WithNoCopyRunningTheMessageOptionStartsTheProgramShowingIt) {
+    REQUIRE_BUS();
+    ASSERT_EQ(ownerPid(kService), 0) << "a copy is still running";
+    RealProgram p;
+    ASSERT_TRUE(p.launch(QStringLiteral("run_program \"$PROGRAM\" --message 'あと5分'")));
+    ASSERT_TRUE(p.waitForMainWindow());
+    ASSERT_TRUE(waitForName(kService, p.pid()));
+    EXPECT_TRUE(messageBecomes(QStringLiteral("あと5分")));
+    EXPECT_EQ(p.readSettings(), std::nullopt) << "nothing was saved for a message";
+    p.stop();
+    ASSERT_TRUE(RealProgram::waitFor([&] { return ownerPid(kService) == 0; }, 5000));
 }
 
 // Two stored presets whose remaining time the title shows at once: 5 s and 7 s to go.

@@ -437,4 +437,63 @@ TEST(TocaletSettings, OnlyTheRoomKeysThatWereSetAppearAndStayWhenClearedAgain) {
     EXPECT_TRUE(settings::readSwitch(file, settings::TSwitch::LongCount));
 }
 
+TEST(TocaletSettings, TheAudienceItemsReadAsTheirDefaultsAndOnlyAFlippedOneIsWritten) {
+    const TSettingsFile none = load("[Audience]\r\nWidth=800\r\n");
+    EXPECT_TRUE(settings::readAudienceItem(none, settings::TAudienceItem::Kind));
+    EXPECT_TRUE(settings::readAudienceItem(none, settings::TAudienceItem::Share));
+    EXPECT_FALSE(settings::readAudienceItem(none, settings::TAudienceItem::Next));
+    EXPECT_FALSE(settings::readAudienceItem(none, settings::TAudienceItem::Clock));
+    EXPECT_FALSE(settings::readAudienceItem(none, settings::TAudienceItem::End));
+
+    TSettingsFile file = load("[Audience]\r\nWidth=800\r\n");
+    settings::writeAudienceItem(file, settings::TAudienceItem::Clock, true);
+    settings::writeAudienceItem(file, settings::TAudienceItem::Kind, false);
+    EXPECT_EQ(file.serialize(), "[Audience]\r\nWidth=800\r\nShowClock=1\r\nShowKind=0\r\n\r\n");
+    EXPECT_TRUE(settings::readAudienceItem(file, settings::TAudienceItem::Clock));
+    EXPECT_FALSE(settings::readAudienceItem(file, settings::TAudienceItem::Kind));
+}
+
+TEST(TocaletSettings, AnyTextIsStoredOnOneLineAndReadsBackAsItWas) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"plain Japanese", "あと5分", "あと5分"},
+        {"line breaks", "まとめて\nください\r\n", "まとめて\\nください\\x0D\\n"},
+        {"a backslash before n", "C:\\new", "C:\\\\new"},
+        {"a planted section", "x\n[Window]\nLeft=1", "x\\n[Window]\\nLeft=1"},
+        {"nul and escape", std::string("a\0b\x1b", 4), "a\\x00b\\x1B"},
+        {"spaces at the ends", " mid dle\t", "\\x20mid dle\\x09"},
+        {"a bare trailing backslash", "end\\", "end\\\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(settings::encodeLine(c.text), c.line);
+        EXPECT_EQ(settings::decodeLine(c.line), c.text);
+        TSettingsFile file = load("");
+        settings::writeRecentMessages(file, {c.text, "next"});
+        const TSettingsFile read = load(file.serialize());
+        EXPECT_EQ(settings::readRecentMessages(read), (std::vector<std::string>{c.text, "next"}));
+        EXPECT_EQ(read.ReadString("Window", "Left", "none"), "none");
+    }
+    // A hand-edited line with escapes that mean nothing reads as it stands.
+    EXPECT_EQ(settings::decodeLine("\\q\\x4\\xZZ\\"), "\\q\\x4\\xZZ\\");
+}
+
+TEST(TocaletSettings, RecentMessagesAreTenAtMostAndRewriteOnlyWhatChanged) {
+    const std::string kept = "[Config]\r\nSound=a.wav\r\n";
+    TSettingsFile file = load(kept);
+    EXPECT_TRUE(settings::readRecentMessages(file).empty());
+    settings::writeRecentMessages(file, {});
+    EXPECT_EQ(file.serialize(), kept + "\r\n");
+
+    std::vector<std::string> many;
+    for (int n = 0; n < 12; ++n) many.push_back("m" + std::to_string(n));
+    settings::writeRecentMessages(file, many);
+    const std::vector<std::string> read = settings::readRecentMessages(load(file.serialize()));
+    EXPECT_EQ(read, std::vector<std::string>(many.begin(), many.begin() + 10));
+    EXPECT_EQ(file.serialize().find("Recent11"), std::string::npos);
+}
+
 }  // namespace

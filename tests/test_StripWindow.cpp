@@ -226,7 +226,8 @@ TEST_F(MainMenu, HoldsEveryItemInOrder) {
     for (QAction* a : f.ui.Extend1->actions()) extensions << a->text();
     EXPECT_EQ(extensions,
               (QStringList{"通知を表示(&N)", "残り時間表示(&R)", "1時間以上を数える(&L)",
-                           "大きな表示(&B)", "大きな表示の画面(&D)", "プリセット(&P)"}));
+                           "大きな表示(&B)", "大きな表示の画面(&D)", "プリセット(&P)",
+                           "大きな表示の項目(&I)", "メッセージ(&M)..."}));
     EXPECT_TRUE(f.ui.Audience1->isCheckable());
     EXPECT_FALSE(f.ui.Audience1->isChecked());
     EXPECT_TRUE(f.ui.LongCount1->isCheckable());

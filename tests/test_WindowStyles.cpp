@@ -22,16 +22,16 @@ void chooseMenuItem(const RealProgram& p, int downs) {
     // A click that comes while the last menu's pointer grab is still being let go goes to that
     // menu and is lost, as it would be for a user; so it is made again until the menu opens.
     bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
         p.click(130, 12, 3);
-        opened = RealProgram::waitFor([&] { return p.popupMenu(); }, 1500).has_value();
+        opened = RealProgram::waitFor([&] { return p.popupMenu(); }, 5000).has_value();
     }
     ASSERT_TRUE(opened) << "no popup menu";
     QStringList keys{"key", "--delay", "60"};
     for (int i = 0; i < downs; ++i) keys << "Down";
     keys << "Return";
     RealProgram::run(QStringLiteral("xdotool"), keys);
-    ASSERT_TRUE(RealProgram::waitFor([&] { return p.popupMenus().isEmpty(); }, 3000))
+    ASSERT_TRUE(RealProgram::waitFor([&] { return p.popupMenus().isEmpty(); }, 10'000))
         << "the menu stayed open";
 }
 

@@ -2,10 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "settings/TocaletSettings.h"
@@ -44,6 +48,19 @@ public:
     const QString& text() const { return text_; }
     QColor textColor() const { return textColor_; }
 
+    // Which of the items beside the count it shows; the file's switches at first.
+    bool showsItem(settings::TAudienceItem which) const;
+    void setItemShown(settings::TAudienceItem which, bool on);
+    // The texts of the items as shown now, empty for one that is off or has nothing to say.
+    const QString& kindText() const { return kind_; }
+    const QString& nextText() const { return next_; }
+    const QString& clockText() const { return clock_; }
+    const QString& endText() const { return end_; }
+    // Where each part is painted, in the window's coordinates.
+    QRect bandRect() const;
+    QRect digitsArea() const;
+    QRect messageArea() const;
+
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
 
@@ -74,8 +91,25 @@ private:
     // Takes what the strip shows now, and repaints only when that differs from what it shows.
     void follow();
     settings::TAudienceSettings placement() const;
-    QRect bandRect() const;
-    QRect digitsArea() const;
+    // The rectangle each digit or separator of the count covers, in the window's coordinates.
+    QList<QRectF> cellRects(const QString& text);
+    // Repaints what the count's change from old to text moves: only the cells that differ.
+    void updateCount(const QString& old);
+    void updateShare(double old);
+    void followItems();
+    QRect cornerRect(Qt::Alignment corner) const;
+    void paintItems(QPainter& p, const QRegion& dirty);
+    void paintMessage(QPainter& p, const QRegion& dirty);
+    // How far a digit's ink, with its bold and its outline, can reach past its cell.
+    int reach() const;
+    QRect glyphRect(const QRectF& cell) const;
+    // The digit or separator at index of the count, drawn once into a picture of its glyphRect:
+    // a second's tick then only copies the one that changed, where drawing the outline of a
+    // glyph of a screen's height costs tens of milliseconds.
+    const QPixmap& glyph(int index, const QRectF& cell);
+    // The message in lines that fit its area, with its font: at most three, the last elided.
+    void fitMessage();
+    void scheduleClock();
     // The text with every digit as the widest one: the font is fitted to it, so that it stays
     // the same size from one second to the next.
     QString shapeOf(const QString& text) const;
@@ -88,7 +122,8 @@ private:
     QColor textColor_;
     QColor background_;
     QColor band_;
-    QString kind_;  // the word for the kind of count, empty for the plain count
+    QColor foreground_;  // the window's text colour, which the flash swaps
+    QString kind_;       // the word for the kind of count, empty for the plain count
     QChar widestDigit_;
     QString fittedShape_;  // the shape and the size that font_ was fitted to
     QSize fittedSize_;
@@ -96,6 +131,28 @@ private:
     QRectF shapeInk_;  // the shape's outline in font_
     QMenu* menu_ = nullptr;
     QAction* fullScreenItem_ = nullptr;
+    std::array<bool, std::size(settings::kAudienceItems)> items_{};
+    double share_ = 0;
+    QString next_;
+    QString clock_;
+    QString end_;
+    QString message_;
+    bool messageLit_ = true;
+    QStringList messageLines_;
+    QFont messageFont_;
+    // The message drawn once, for its area and colour; a blink only shows or hides it.
+    QPixmap messagePicture_;
+    QColor messageColor_;
+    QString fittedMessage_;
+    QSize fittedMessageSize_;
+    QHash<QString, QPixmap> glyphs_;
+    // What the pictures in glyphs_ were drawn for.
+    QFont glyphFont_;
+    QColor glyphColor_;
+    QColor glyphBackground_;
+    QRect glyphArea_;
+    // Runs only while the wall clock or the end time is shown, once a minute.
+    QTimer minute_;
 };
 
 }  // namespace ui

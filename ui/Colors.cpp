@@ -86,9 +86,9 @@ QColor colorFromValue(std::int32_t value, const QPalette& palette) {
     return bgrColor(v);
 }
 
-QColor overtimeColor(const QColor& background) {
+QColor overtimeColor(const QColor& background, double minRatio) {
     constexpr core::Color kRed = 0x0000FF;
-    return bgrColor(core::legibleOn(kRed, bgrValue(background), 3.0));
+    return bgrColor(core::legibleOn(kRed, bgrValue(background), minRatio));
 }
 
 }  // namespace ui

@@ -18,7 +18,8 @@ QColor colorFromValue(std::int32_t value, const QPalette& palette);
 
 // The counter's colour while it shows the time past the last alarm: red, whatever that alarm's
 // colour, made just dark or light enough to read on the given background as large text needs
-// (3:1), so that overtime reads as overtime on a light palette and on a dark one.
-QColor overtimeColor(const QColor& background);
+// (3:1, or the ratio given), so that overtime reads as overtime on a light palette and on a dark
+// one.
+QColor overtimeColor(const QColor& background, double minRatio = 3.0);
 
 }  // namespace ui

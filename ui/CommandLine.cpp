@@ -20,7 +20,7 @@ struct TOption {
     const char* description;
 };
 
-constexpr std::array<TOption, 6> kOptions{{
+constexpr std::array<TOption, 7> kOptions{{
     {TCommand::StartStop, "start-stop", "StartStop",
      "Start the count, or stop it when it runs (the Start button)."},
     {TCommand::Start, "start", "Start", "Start the count; nothing when it runs."},
@@ -29,9 +29,12 @@ constexpr std::array<TOption, 6> kOptions{{
     {TCommand::Options, "options", "ShowOptions", "Open the options."},
     {TCommand::Audience, "audience", "ShowAudience",
      "Open the audience display, the count in large digits for a room."},
+    {TCommand::ClearMessage, "clear-message", "ClearMessage",
+     "Take the message to the speaker off the audience display."},
 }};
 
 constexpr char kPresetMethod[] = "LoadPreset";
+constexpr char kMessageMethod[] = "SetMessage";
 
 TCommandLine usageError(const QString& message) {
     std::fprintf(stderr, "Tocalet: %s\nTry 'Tocalet --help' for the options.\n",
@@ -63,6 +66,12 @@ TCommandLine readCommandLine(const QStringList& arguments) {
                        "which a start without options brings forward instead; an option given "
                        "with it acts in the new strip."));
     parser.addOption(newStrip);
+    const QCommandLineOption message(
+        QStringLiteral("message"),
+        QStringLiteral("Show TEXT to the speaker on the audience display, until it is cleared "
+                       "(--clear-message) or another one is shown."),
+        QStringLiteral("TEXT"));
+    parser.addOption(message);
     if (!parser.parse(arguments)) return usageError(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
@@ -78,28 +87,37 @@ TCommandLine readCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("give one option at a time."));
         command = o.command;
     }
-    if (!parser.isSet(preset))
-        return {.command = command,
-                .exitStatus = std::nullopt,
-                .arguments = {},
-                .newStrip = parser.isSet(newStrip)};
-    if (command != TCommand::None || parser.values(preset).size() > 1)
-        return usageError(QStringLiteral("give one option at a time."));
-    return {.command = TCommand::Preset,
+    // The options that carry a value, each given once and alone.
+    const std::pair<const QCommandLineOption*, TCommand> valued[] = {{&preset, TCommand::Preset},
+                                                                     {&message, TCommand::Message}};
+    QVariantList carried;
+    for (const auto& [option, valuedCommand] : valued) {
+        if (!parser.isSet(*option)) continue;
+        if (command != TCommand::None || parser.values(*option).size() > 1)
+            return usageError(QStringLiteral("give one option at a time."));
+        command = valuedCommand;
+        carried = {parser.value(*option)};
+    }
+    return {.command = command,
             .exitStatus = std::nullopt,
-            .arguments = {parser.value(preset)},
+            .arguments = carried,
             .newStrip = parser.isSet(newStrip)};
 }
 
 QString busMethod(TCommand command) {
     if (command == TCommand::Preset) return QString::fromLatin1(kPresetMethod);
+    if (command == TCommand::Message) return QString::fromLatin1(kMessageMethod);
     for (const TOption& o : kOptions)
         if (o.command == command) return QString::fromLatin1(o.method);
     return {};
 }
 
-void runCommand(RemoteControl& remote, TCommand command) {
+void runCommand(RemoteControl& remote, TCommand command, const QVariantList& arguments) {
     if (command == TCommand::None || command == TCommand::Preset) return;
+    if (command == TCommand::Message) {
+        remote.SetMessage(arguments.value(0).toString());
+        return;
+    }
     QMetaObject::invokeMethod(&remote, busMethod(command).toLatin1().constData());
 }
 

@@ -11,13 +11,24 @@ class RemoteControl;
 class StripModel;
 
 // What the command line asks of the strip.
-enum class TCommand { None, StartStop, Start, Stop, Reset, Options, Audience, Preset };
+enum class TCommand {
+    None,
+    StartStop,
+    Start,
+    Stop,
+    Reset,
+    Options,
+    Audience,
+    Preset,
+    ClearMessage,
+    Message
+};
 
 struct TCommandLine {
     TCommand command = TCommand::None;
     // Set when the program is to end at once with this status, its message already printed.
     std::optional<int> exitStatus;
-    // What the bus call carries: the preset's name.
+    // What the bus call carries: the preset's name, or the message.
     QVariantList arguments;
     // --new-strip: a strip of its own, whatever copy runs; a command is carried out in it.
     bool newStrip = false;
@@ -31,9 +42,10 @@ TCommandLine readCommandLine(const QStringList& arguments);
 // The session-bus method that carries the command to a running copy.
 QString busMethod(TCommand command);
 
-// Carries the command out in this copy, as a running copy does when called. A preset is not
-// among them: loadPresetAtStart has loaded it before the window showed.
-void runCommand(RemoteControl& remote, TCommand command);
+// Carries the command out in this copy, as a running copy does when called, with the bus
+// call's arguments. A preset is not among them: loadPresetAtStart has loaded it before the
+// window showed.
+void runCommand(RemoteControl& remote, TCommand command, const QVariantList& arguments = {});
 
 // With --preset, loads the preset into the settings file before the strip reads it. Gives the
 // status to end with when that cannot be done, its message printed: 2 for a name that no preset

@@ -48,6 +48,9 @@ RemoteControl::RemoteControl(StripModel& model) : model_(model) {
             propertiesChanged(
                 {{QStringLiteral("ElapsedMs"), elapsedMs()}, {QStringLiteral("Text"), text()}});
     });
+    connect(&model_, &StripModel::messageChanged, this, [this] {
+        if (published_) propertiesChanged({{QStringLiteral("Message"), message()}});
+    });
     connect(&model_, &StripModel::alarmFired, this,
             [this](int slot, const QString& text, int /*bells*/, bool rings) {
                 if (!published_) return;
@@ -66,6 +69,7 @@ bool RemoteControl::isRunning() const { return model_.running(); }
 qlonglong RemoteControl::elapsedMs() const { return model_.elapsedMs(); }
 QString RemoteControl::text() const { return model_.text(); }
 int RemoteControl::alarm() const { return model_.lastAlarm(); }
+QString RemoteControl::message() const { return model_.message(); }
 
 void RemoteControl::StartStop() {
     guarded([this] { model_.startStop(); });
@@ -129,6 +133,9 @@ void RemoteControl::ActivateAction(const QString& name, const QVariantList& /*pa
 void RemoteControl::Open(const QStringList& /*uris*/, const QVariantMap& /*platformData*/) {
     Raise();
 }
+void RemoteControl::SetMessage(const QString& text) { model_.setMessage(text); }
+
+void RemoteControl::ClearMessage() { model_.clearMessage(); }
 
 void RemoteControl::refuse(const char* error, const std::string& message) {
     // The caller hears of it; a box would hold the reply up until someone at the strip saw it.

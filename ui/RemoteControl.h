@@ -22,6 +22,7 @@ class RemoteControl : public QObject, protected QDBusContext {
     Q_PROPERTY(qlonglong ElapsedMs READ elapsedMs)
     Q_PROPERTY(QString Text READ text)
     Q_PROPERTY(int Alarm READ alarm)
+    Q_PROPERTY(QString Message READ message)
 
 public:
     explicit RemoteControl(StripModel& model);
@@ -34,6 +35,7 @@ public:
     qlonglong elapsedMs() const;
     QString text() const;
     int alarm() const;
+    QString message() const;
 
 public slots:
     void StartStop();
@@ -46,6 +48,9 @@ public slots:
     // Refused with an error of the interface when no preset has the name or the settings file
     // cannot be saved; nothing is changed then.
     void LoadPreset(const QString& name);
+    // Shows the message on the audience display until cleared; an empty one clears it.
+    void SetMessage(const QString& text);
+    void ClearMessage();
 
 public slots:
     void Activate(const QVariantMap& platformData);

@@ -17,6 +17,8 @@ namespace ui {
 namespace {
 
 constexpr char kTimerError[] = "タイマーを取得できません";
+// Slow enough to read in its lit half, quick enough to catch an eye looking elsewhere.
+constexpr int kBlinkMs = 700;
 
 }  // namespace
 
@@ -25,6 +27,11 @@ StripModel::StripModel(TServices services, TProgramState& state, QObject* parent
     services_.timer->setHandler([this] { guarded([this] { onTick(); }); });
     updateCount();
     updateBar();
+    blink_.setInterval(kBlinkMs);
+    connect(&blink_, &QTimer::timeout, this, [this] {
+        messageLit_ = !messageLit_;
+        emit messageBlinked();
+    });
 }
 
 StripModel::~StripModel() {
@@ -42,6 +49,50 @@ QString kindWord(StripModel::CountKind kind) {
             break;
     }
     return {};
+}
+
+QString cleanMessage(const QString& text) {
+    QString flat = text;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    flat.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (QChar& c : flat) {
+        const bool control = c.category() == QChar::Other_Control ||
+                             c.category() == QChar::Other_Format || c == QChar::LineSeparator ||
+                             c == QChar::ParagraphSeparator;
+        if (control && c != QLatin1Char('\n')) c = QLatin1Char(' ');
+    }
+    QStringList lines;
+    const QStringList parts = flat.split(QLatin1Char('\n'));
+    for (const QString& part : parts) {
+        const QString line = part.trimmed();
+        if (line.isEmpty()) continue;
+        if (lines.size() == kMaxMessageLines)
+            lines.last() += QLatin1Char(' ') + line;
+        else
+            lines << line;
+    }
+    QString cleaned = lines.join(QLatin1Char('\n'));
+    if (cleaned.size() > kMaxMessageLength) {
+        // Not between the two halves of a surrogate pair.
+        int cut = kMaxMessageLength;
+        if (cleaned.at(cut).isLowSurrogate()) --cut;
+        cleaned.truncate(cut);
+    }
+    return cleaned;
+}
+
+void StripModel::setMessage(const QString& text, bool blink) {
+    const QString cleaned = cleanMessage(text);
+    blink = blink && !cleaned.isEmpty();
+    if (cleaned == message_ && blink == messageBlinks_) return;
+    message_ = cleaned;
+    messageBlinks_ = blink;
+    messageLit_ = true;
+    if (blink)
+        blink_.start();
+    else
+        blink_.stop();
+    emit messageChanged();
 }
 
 bool StripModel::running() const { return services_.timer->isActive(); }

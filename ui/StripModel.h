@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ class StripModel : public QObject {
     Q_PROPERTY(bool notify READ notify WRITE setNotify NOTIFY optionsChanged)
     Q_PROPERTY(bool remaining READ remaining WRITE setRemaining NOTIFY optionsChanged)
     Q_PROPERTY(bool longCount READ longCount WRITE setLongCount NOTIFY optionsChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool messageBlinks READ messageBlinks NOTIFY messageChanged)
+    Q_PROPERTY(bool messageLit READ messageLit NOTIFY messageBlinked)
 
 public:
     // What the counter's text is: the count since Start, the time left until the last set
@@ -92,6 +97,16 @@ public:
     // would, and shows it; false, with nothing changed, when the file has no such preset.
     bool loadPreset(const std::string& name);
 
+    // The message to the speaker that every view shows until it is cleared, empty for none. It
+    // is kept as cleanMessage gives it. A blinking one is lit and dark by turns, with a timer
+    // that runs only while it is up.
+    const QString& message() const { return message_; }
+    bool messageBlinks() const { return messageBlinks_; }
+    bool messageLit() const { return messageLit_; }
+    // An empty text (once cleaned) clears the message.
+    void setMessage(const QString& text, bool blink = false);
+    void clearMessage() { setMessage({}); }
+
     // The actions, as the strip's buttons and menu do them. Start and Reset throw when the tick
     // timer cannot be had, with the stopwatch stopped.
     void startStop();
@@ -116,6 +131,9 @@ signals:
     void optionsRequested();
     void audienceRequested();
     void stripRequested();
+    void messageChanged();
+    // A blinking message went lit or dark.
+    void messageBlinked();
 
 private:
     void onTick();
@@ -139,10 +157,21 @@ private:
     // The bar as last told, to tell only its changes.
     core::TBar shownBar_{-1, -1};
     core::Color shownBarColor_ = 0;
+    QString message_;
+    bool messageBlinks_ = false;
+    bool messageLit_ = true;
+    QTimer blink_;
 };
 
 // The word that says what kind of count is shown, 残り or 超過; empty for the plain count,
 // which needs none.
 QString kindWord(StripModel::CountKind kind);
+
+// A message as the views show it and the settings keep it: line breaks as \n, at most a few
+// lines, any other control character (a tab, an escape, a nul) as a space, spaces at the ends
+// of the whole and of each line gone, and no more than kMaxMessageLength characters.
+constexpr int kMaxMessageLength = 500;
+constexpr int kMaxMessageLines = 4;
+QString cleanMessage(const QString& text);
 
 }  // namespace ui

@@ -20,6 +20,7 @@
 #include "ui/Help.h"
 #include "ui/KeyboardMenu.h"
 #include "ui/KindLabel.h"
+#include "ui/MessageDialog.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetMenu.h"
 #include "ui/ScreenMenu.h"
@@ -93,6 +94,11 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     audienceScreens_->onChosen = [this](QScreen* s) { onAudienceScreenChosen(s); };
     ui.Extend1->addMenu(audienceScreens_);
     presets_ = new TPresetMenu(model_, *ui.Extend1, *this);
+    audienceItems_ = new TAudienceItemsMenu(
+        *ui.Extend1, model_, [this] { return audience_.get(); }, this);
+    messageItem_ = ui.Extend1->addAction(QStringLiteral("メッセージ(&M)..."));
+    messageItem_->setObjectName(QStringLiteral("Message1"));
+    connectMenu(messageItem_, &StripWindow::showMessageDialog);
     connect(ui.Exit1, &QAction::triggered, this, &QWidget::close);
     connectModel();
 
@@ -254,6 +260,11 @@ void StripWindow::showOptions() {
     if (result != OptionsDialog::mrOk) return;
     model_.loadAlarms();
     repaint();
+}
+
+void StripWindow::showMessageDialog() {
+    MessageDialog dialog(model_, this);
+    dialog.exec();
 }
 
 void StripWindow::onAboutTriggered() {

@@ -19,6 +19,7 @@
 namespace ui {
 
 class AudienceWindow;
+class TAudienceItemsMenu;
 class TPresetMenu;
 class TScreenMenu;
 class TSwitchItems;
@@ -38,6 +39,8 @@ public:
     void onStartClicked();
     void onResetClicked();
     void showOptions();
+    // The message dialog, over the strip.
+    void showMessageDialog();
     // Opens the audience display, or closes it when it is open.
     void toggleAudience();
     // Opens the audience display, or brings it to the front when it is open.
@@ -47,6 +50,8 @@ public:
     TScreenMenu* audienceScreenMenu() const { return audienceScreens_; }
     // 拡張 > プリセット.
     TPresetMenu* presetMenu() const { return presets_; }
+    TAudienceItemsMenu* audienceItemsMenu() const { return audienceItems_; }
+    QAction* messageItem() const { return messageItem_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void raiseWindow();
     QRect outerBounds() const { return frame_->outer(); }
@@ -106,6 +111,8 @@ private:
     std::optional<TAlarmAnnouncer> alarms_;  // made once the controls are
     TPresetMenu* presets_;
     TScreenMenu* audienceScreens_;
+    TAudienceItemsMenu* audienceItems_;
+    QAction* messageItem_;
     platform::TWindowStyle style_{*this};
     platform::TStackAbove aboveAudience_{*this};
     bool savedForSessionEnd_ = false;

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
             launcher = std::make_unique<ui::LauncherEntry>(model);
             notifier = std::make_unique<ui::Notifier>(model);
         }
-        ui::runCommand(remote, command);
+        ui::runCommand(remote, command, commandLine.arguments);
     });
     return QApplication::exec();
 }
