@@ -1,7 +1,5 @@
 #include "platform/OuterFrame.h"
 
-#include <xcb/xcb.h>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRegion>
@@ -14,18 +12,11 @@
 #include <limits>
 #include <memory>
 
+#include "platform/Xcb.h"
+
 namespace platform {
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-template <typename Reply>
-using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // A double as an int, clamped: a wild scale or frame must not overflow the conversion.
 int clampToInt(double x) {
@@ -121,12 +112,9 @@ TOuterFrame::TOuterFrame(QWidget& window, QSize minOuter, int maxOuterHeight, QM
     recheck_.setSingleShot(true);
     recheck_.setInterval(100);
     connect(&recheck_, &QTimer::timeout, this, &TOuterFrame::takeMargins);
-    if (xcb_connection_t* c = x11Connection()) {
-        static constexpr char name[] = "_NET_FRAME_EXTENTS";
-        const XcbReply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr),
-            &std::free);
-        if (atom) frameExtentsAtom_ = atom->atom;
+    if (xcb_connection_t* c = xcb::connection()) {
+        if (const xcb_atom_t atom = xcb::atomNamed(c, "_NET_FRAME_EXTENTS"); atom != XCB_ATOM_NONE)
+            frameExtentsAtom_ = atom;
         qGuiApp->installNativeEventFilter(this);
     }
     applyLimits();
@@ -183,9 +171,9 @@ void TOuterFrame::applyLimits() {
 std::optional<QMargins> TOuterFrame::knownFrame() const {
     const QWindow* handle = window_.windowHandle();
     if (!handle || !handle->handle()) return std::nullopt;
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = xcb::connection();
     if (!c || !frameExtentsAtom_) return handle->frameMargins();
-    const XcbReply<xcb_get_property_reply_t> reply(
+    const xcb::Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c,
                                xcb_get_property(c, 0, static_cast<xcb_window_t>(handle->winId()),
                                                 frameExtentsAtom_, XCB_ATOM_CARDINAL, 0, 4),

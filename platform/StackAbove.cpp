@@ -1,35 +1,19 @@
 #include "platform/StackAbove.h"
 
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+
+#include "platform/Xcb.h"
 
 namespace platform {
 
 namespace {
 
-xcb_connection_t* x11Connection() {
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The first value of a 32-bit property, 0 when it has none.
 std::uint32_t firstValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
                          xcb_atom_t type) {
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+    const xcb::Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr),
         &std::free);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
@@ -37,7 +21,7 @@ std::uint32_t firstValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t pr
 }
 
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
-    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(
+    const xcb::Reply<xcb_get_geometry_reply_t> reply(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
     return reply ? reply->root : XCB_NONE;
 }
@@ -53,15 +37,15 @@ void setValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb
 }  // namespace
 
 void TStackAbove::set(bool above) {
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = xcb::connection();
     if (!c || above == active_) return;
     const auto window = static_cast<xcb_window_t>(window_.winId());
-    const xcb_atom_t type = atomNamed(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t type = xcb::atomNamed(c, "_NET_WM_WINDOW_TYPE");
     if (above) {
         savedOwner_ = firstValue(c, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
         savedType_ = firstValue(c, window, type, XCB_ATOM_ATOM);
         // Transient for the root window: for the whole program rather than for one window.
-        setValue(c, window, type, XCB_ATOM_ATOM, atomNamed(c, "_NET_WM_WINDOW_TYPE_UTILITY"));
+        setValue(c, window, type, XCB_ATOM_ATOM, xcb::atomNamed(c, "_NET_WM_WINDOW_TYPE_UTILITY"));
         setValue(c, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, rootOf(c, window));
     } else {
         setValue(c, window, type, XCB_ATOM_ATOM, savedType_);

@@ -102,6 +102,15 @@ void recordAlerts(QAccessibleEvent* event) {
 
 class AccessibleAlert : public StripFixture {
 protected:
+    void SetUp() override {
+        StripFixture::SetUp();
+        if (!g_busRunning) {
+            if (qEnvironmentVariable("TOCALET_REQUIRE_X") == "1")
+                FAIL() << "no X display or accessibility bus (at-spi2-core)";
+            GTEST_SKIP() << "needs an X server and the accessibility bus (at-spi2-core)";
+        }
+    }
+
     void TearDown() override {
         form.reset();
         if (listening) QAccessible::installUpdateHandler(previous);
@@ -119,11 +128,6 @@ protected:
 };
 
 TEST_F(AccessibleAlert, EachFiringRaisesOneAlertOnTheBarWithTheAlarmText) {
-    if (!g_busRunning) {
-        if (qEnvironmentVariable("TOCALET_REQUIRE_X") == "1")
-            FAIL() << "no X display or accessibility bus (at-spi2-core)";
-        GTEST_SKIP() << "needs an X server and the accessibility bus (at-spi2-core)";
-    }
     auto& f = createWithTwoAlarms();
     ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10'000))
         << "the accessibility bridge did not come up";
@@ -157,11 +161,6 @@ TEST_F(AccessibleAlert, EachFiringRaisesOneAlertOnTheBarWithTheAlarmText) {
 // Qt 6.4's bridge drops the alert event, and passes on a change of description, which is told
 // on the control that has the focus with the alarm's text; a Reset takes it back.
 TEST_F(AccessibleAlert, AScreenReaderOnTheBusHearsEachFiringOnTheFocusedControl) {
-    if (!g_busRunning) {
-        if (qEnvironmentVariable("TOCALET_REQUIRE_X") == "1")
-            FAIL() << "no X display or accessibility bus (at-spi2-core)";
-        GTEST_SKIP() << "needs an X server and the accessibility bus (at-spi2-core)";
-    }
     auto& f = createWithTwoAlarms();
     ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10'000))
         << "the accessibility bridge did not come up";

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "support/RealProgram.h"
+#include "support/RequireBus.h"
 
 // One strip per settings file: a second start brings the strip forward, as a desktop's menu does
 // through the bus (the desktop entry is D-Bus activatable), and copies with settings files of
@@ -24,16 +25,6 @@ namespace {
 
 const QString kService = QStringLiteral("org.tocalet.Tocalet");
 const QString kPath = QStringLiteral("/org/tocalet/Tocalet");
-
-#define REQUIRE_BUS()                                                         \
-    do {                                                                      \
-        REQUIRE_DISPLAY();                                                    \
-        if (!QDBusConnection::sessionBus().isConnected()) {                   \
-            if (qEnvironmentVariable("TOCALET_REQUIRE_DBUS") == "1")          \
-                FAIL() << "no session bus at DBUS_SESSION_BUS_ADDRESS";       \
-            GTEST_SKIP() << "needs a session bus (DBUS_SESSION_BUS_ADDRESS)"; \
-        }                                                                     \
-    } while (0)
 
 qint64 ownerPid(const QString& name, QDBusConnection bus = QDBusConnection::sessionBus()) {
     const QDBusReply<uint> pid = bus.interface()->servicePid(name);

@@ -17,6 +17,7 @@
 #include "Tocalet1Proxy.h"
 #include "support/DeafSocket.h"
 #include "support/RealProgram.h"
+#include "support/RequireBus.h"
 
 // The real program on the session bus of $DBUS_SESSION_BUS_ADDRESS (this test process's own
 // dbus-daemon, see support::ownDesktop), called and heard from this process as any other client
@@ -31,16 +32,6 @@ const QString kInterface = QStringLiteral("org.tocalet.Tocalet1");
 // ButtonStart's middle, in client coordinates of the design layout.
 constexpr int kStartX = 76;
 constexpr int kStartY = 12;
-
-#define REQUIRE_BUS()                                                         \
-    do {                                                                      \
-        REQUIRE_DISPLAY();                                                    \
-        if (!QDBusConnection::sessionBus().isConnected()) {                   \
-            if (qEnvironmentVariable("TOCALET_REQUIRE_DBUS") == "1")          \
-                FAIL() << "no session bus at DBUS_SESSION_BUS_ADDRESS";       \
-            GTEST_SKIP() << "needs a session bus (DBUS_SESSION_BUS_ADDRESS)"; \
-        }                                                                     \
-    } while (0)
 
 QDBusConnection bus() { return QDBusConnection::sessionBus(); }
 
