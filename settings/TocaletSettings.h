@@ -56,7 +56,7 @@ struct TAudienceSettings {
     std::int32_t Top = 0;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::string Screen;  // the screen's name, empty for the primary one
+    std::string Screen;  // the screen as ScreenChoice.h keys it, empty for the primary one
     bool FullScreen = false;
 };
 
