@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/Contrast.h"
 #include "platform/OuterFrame.h"
@@ -87,13 +88,6 @@ QColor bandRest(const QColor& bar) {
 
 QString minuteText(const QTime& t) { return t.toString(QStringLiteral("H:mm")); }
 
-QScreen* screenNamed(const QString& name) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    for (QScreen* s : screens)
-        if (s->name() == name) return s;
-    return nullptr;
-}
-
 std::int64_t areaOf(const QRect& r) {
     return r.isEmpty() ? 0 : std::int64_t{r.width()} * r.height();
 }
@@ -101,7 +95,7 @@ std::int64_t areaOf(const QRect& r) {
 // The free area of the screen a window with this outer rectangle belongs on: the one it was
 // stored on while that is there, else the one it covers most, else the nearest.
 QRect screenAreaFor(const QRect& outer, int titleBar, const std::string& storedScreen) {
-    if (const QScreen* named = screenNamed(QString::fromStdString(storedScreen)))
+    if (const QScreen* named = screenForKey(QString::fromStdString(storedScreen)))
         return named->availableGeometry();
     QList<QRect> areas;
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -584,7 +578,7 @@ void AudienceWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Escape && isFullScreen()) {
-        showNormal();
+        leaveFullScreen();
         return;
     }
     if (event->modifiers() == Qt::NoModifier) {
@@ -610,9 +604,36 @@ void AudienceWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void AudienceWindow::toggleFullScreen() {
     if (isFullScreen())
-        showNormal();
+        leaveFullScreen();
     else
         enterFullScreen();
+}
+
+void AudienceWindow::leaveFullScreen() {
+    showNormal();
+    if (!normalPlace_) return;
+    settling_ = std::exchange(normalPlace_, std::nullopt);
+    settleTries_ = 3;
+    askForPlace(*settling_);
+}
+
+void AudienceWindow::askForPlace(const QRect& place) {
+    // Qt drops a request for the geometry it believes the window has, and it believes in a
+    // request that the window manager ignored while the window was full screen: another size
+    // is asked for first, so that the place itself always reaches the window manager.
+    setGeometry(place.adjusted(0, 0, 1, 1));
+    setGeometry(place);
+}
+
+void AudienceWindow::settle() {
+    if (!settling_ || isFullScreen()) return;
+    // The window manager restores the area it kept for the window as it leaves full screen,
+    // and may do so after the place asked for; the place is asked for again then, a few times.
+    if (geometry() == *settling_ || --settleTries_ < 0) {
+        settling_.reset();
+        return;
+    }
+    askForPlace(*settling_);
 }
 
 void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
@@ -628,7 +649,7 @@ void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
     followItems();
     scheduleClock();
     QRect place;
-    if (QScreen* chosen = screenNamed(QString::fromStdString(stored.Screen))) firstScreen = chosen;
+    if (QScreen* chosen = screenForKey(QString::fromStdString(stored.Screen))) firstScreen = chosen;
     if (stored.Width <= 0 || stored.Height <= 0) {
         const QRect area = firstScreen->availableGeometry();
         place = QRect(QPoint(), kFirstSize.boundedTo(area.size()));
@@ -637,28 +658,32 @@ void AudienceWindow::open(QScreen* firstScreen, const QMargins& frame) {
         place = placeOnAScreen(stored, frame);
     }
     setGeometry(place);
-    if (QScreen* chosen = screenNamed(QString::fromStdString(stored.Screen))) setScreen(chosen);
+    if (QScreen* chosen = screenForKey(QString::fromStdString(stored.Screen))) setScreen(chosen);
     if (stored.FullScreen)
         enterFullScreen();
     else
         show();
-    if (QWindow* handle = windowHandle())
+    if (QWindow* handle = windowHandle()) {
         connect(handle, &QWindow::screenChanged, this, [this] {
             if (onPlacementChanged) onPlacementChanged();
         });
+        for (void (QWindow::*change)(int) : {&QWindow::xChanged, &QWindow::yChanged,
+                                             &QWindow::widthChanged, &QWindow::heightChanged})
+            connect(handle, change, this, &AudienceWindow::settle);
+    }
     raise();
     activateWindow();
 }
 
 settings::TAudienceSettings AudienceWindow::placement() const {
     // Full screen, the place is the one it goes back to.
-    const QRect r = isFullScreen() ? normalGeometry() : geometry();
+    const QRect r = isFullScreen() ? normalPlace_.value_or(normalGeometry()) : geometry();
     const QScreen* s = screen();
     return {.Left = r.left(),
             .Top = r.top(),
             .Width = r.width(),
             .Height = r.height(),
-            .Screen = s ? s->name().toStdString() : std::string(),
+            .Screen = s ? screenKey(*s).toStdString() : std::string(),
             .FullScreen = isFullScreen()};
 }
 
@@ -722,17 +747,38 @@ void AudienceWindow::enterFullScreen() {
     showFullScreen();
 }
 
+QRect AudienceWindow::centredOn(const QScreen& target) const {
+    const QRect area = target.availableGeometry();
+    const QRect before = isFullScreen() ? normalPlace_.value_or(normalGeometry()) : geometry();
+    QRect r(QPoint(), before.size().boundedTo(area.size()));
+    r.moveCenter(area.center());
+    return r;
+}
+
 void AudienceWindow::moveToScreen(QScreen* target) {
     const bool full = isFullScreen();
-    // A full-screen window is moved by the window manager only with its state: it leaves full
-    // screen here and enters it again there.
-    if (full) showNormal();
-    const QRect area = target->availableGeometry();
-    QRect r(QPoint(), normalGeometry().size().boundedTo(area.size()));
-    r.moveCenter(area.center());
+    const QRect r = centredOn(*target);
+    // Onto another X screen Qt makes the window anew and leaves it unmapped, as the widget
+    // still counts as shown: it is hidden first and shown there. A full-screen window is moved
+    // by the window manager only with its state: it leaves full screen here and enters it
+    // again there.
+    const QScreen* from = screen();
+    const bool remade = isVisible() && from && !from->virtualSiblings().contains(target);
+    if (remade) {
+        hide();
+    } else if (full) {
+        showNormal();
+    }
     setScreen(target);
     setGeometry(r);
-    if (full) enterFullScreen();
+    if (full) {
+        enterFullScreen();
+        // Qt takes the place to go back to from what the window manager reports as it
+        // restores the old state, a place on the old screen: the one on this screen is kept.
+        normalPlace_ = r;
+    } else if (remade) {
+        show();
+    }
 }
 
 void AudienceWindow::chooseScreen(QScreen* target) {
@@ -741,7 +787,7 @@ void AudienceWindow::chooseScreen(QScreen* target) {
 }
 
 void AudienceWindow::rememberScreen(const StripModel& model, const QScreen& screen) {
-    const std::string name = screen.name().toStdString();
+    const std::string name = screenKey(screen).toStdString();
     platform::changeSettings(model.settingsPath(), [&](settings::TSettingsFile& ini) {
         settings::writeAudienceScreen(ini, name);
     });
@@ -750,10 +796,18 @@ void AudienceWindow::rememberScreen(const StripModel& model, const QScreen& scre
 void AudienceWindow::onScreenRemoved(QScreen* gone) {
     if (gone != screen()) return;
     // Qt hands the window to another screen as the old one goes, at the coordinates it had
-    // there: once that is done it is brought wholly onto the screen it now has.
+    // there: once that is done it is brought wholly onto the screen it now has, and that is
+    // where it opens next.
     QTimer::singleShot(0, this, [this] {
         QScreen* now = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (now) moveToScreen(now);
+        if (!now) return;
+        // A full-screen window the window manager has already brought onto a screen that is
+        // there; only the place it goes back to is still on the old one.
+        if (isFullScreen())
+            normalPlace_ = centredOn(*now);
+        else
+            moveToScreen(now);
+        guarded([&] { rememberScreen(model_, *now); });
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "settings/TocaletSettings.h"
 
@@ -85,7 +86,12 @@ private:
     // The window manager fills the screen the window stands on: it is put wholly on its screen
     // first, so that it never fills another one or a desktop of several.
     void enterFullScreen();
+    void leaveFullScreen();
+    void settle();
+    void askForPlace(const QRect& place);
     void moveToScreen(QScreen* screen);
+    // Its place out of full screen, of the same size, in the middle of that screen's free area.
+    QRect centredOn(const QScreen& target) const;
     void onScreenRemoved(QScreen* gone);
     void buildMenu();
     // Takes what the strip shows now, and repaints only when that differs from what it shows.
@@ -129,6 +135,11 @@ private:
     QSize fittedSize_;
     QFont font_;
     QRectF shapeInk_;  // the shape's outline in font_
+    // Where it goes out of full screen once it has moved to another screen while in it.
+    std::optional<QRect> normalPlace_;
+    // The place it is going to out of full screen, until the window manager has it there.
+    std::optional<QRect> settling_;
+    int settleTries_ = 0;
     QMenu* menu_ = nullptr;
     QAction* fullScreenItem_ = nullptr;
     std::array<bool, std::size(settings::kAudienceItems)> items_{};

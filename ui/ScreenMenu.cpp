@@ -3,14 +3,43 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <string>
+#include <vector>
 
+#include "settings/ScreenChoice.h"
 #include "ui/ErrorBox.h"
 
 namespace ui {
 
+namespace {
+
+std::vector<std::string> screenNames() {
+    std::vector<std::string> names;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* s : screens) names.push_back(s->name().toStdString());
+    return names;
+}
+
+std::size_t indexOf(const QScreen& screen) {
+    return static_cast<std::size_t>(QGuiApplication::screens().indexOf(&screen));
+}
+
+}  // namespace
+
 QString screenItemText(const QScreen& screen) {
     const QSize size = screen.geometry().size();
-    return QStringLiteral("%1 (%2×%3)").arg(screen.name()).arg(size.width()).arg(size.height());
+    const QString name =
+        QString::fromStdString(settings::screenLabel(screenNames(), indexOf(screen)));
+    return QStringLiteral("%1 (%2×%3)").arg(name).arg(size.width()).arg(size.height());
+}
+
+QString screenKey(const QScreen& screen) {
+    return QString::fromStdString(settings::screenKey(screenNames(), indexOf(screen)));
+}
+
+QScreen* screenForKey(const QString& key) {
+    const std::optional<std::size_t> found = settings::findScreen(screenNames(), key.toStdString());
+    return found ? QGuiApplication::screens().value(static_cast<qsizetype>(*found)) : nullptr;
 }
 
 TScreenMenu::TScreenMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {

@@ -21,7 +21,12 @@ private:
     void fill();
 };
 
-// "HDMI-1 (1920×1080)".
+// "HDMI-1 (1920×1080)"; where screens share a name, numbered among them: "screen 2 (1280×720)".
 QString screenItemText(const QScreen& screen);
+
+// What [Audience] Screen holds for the screen, and the screen that a stored value names, null
+// for one that is gone.
+QString screenKey(const QScreen& screen);
+QScreen* screenForKey(const QString& key);
 
 }  // namespace ui

@@ -318,11 +318,8 @@ QScreen* StripWindow::audienceScreen() const {
     if (audience_) return audience_->screen();
     QScreen* stored = nullptr;
     guarded([&] {
-        const QString name = QString::fromStdString(
-            settings::readAudience(platform::openSettings(model_.settingsPath()), {}).Screen);
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        for (QScreen* s : screens)
-            if (!stored && s->name() == name) stored = s;
+        stored = screenForKey(QString::fromStdString(
+            settings::readAudience(platform::openSettings(model_.settingsPath()), {}).Screen));
     });
     return stored ? stored : screen();
 }
