@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "support/RealProgram.h"
 
@@ -371,6 +372,16 @@ TEST(RealAudience, AFullScreenDisplayOnTheStripsScreenLeavesTheStripAboveItAndUs
     }
 }
 
+// A right-click in the window, then the keys typed into the menu that opens: whether it opened
+// and was gone after them.
+bool fromMenu(const RealProgram& p, const QString& id, const QStringList& keys) {
+    RealProgram::click(id, 200, 100, 3);
+    const auto menu = RealProgram::waitFor([&] { return p.popupMenu(); }, 5000);
+    if (!menu) return false;
+    RealProgram::run(QStringLiteral("xdotool"), QStringList{"key", "--delay", "60"} + keys);
+    return RealProgram::waitFor([&] { return !p.popupMenu(); }, 5000);
+}
+
 TEST(RealAudience, SpaceStartsAndStopsRAndBackspaceResetAndTheMenuOffersTheSame) {
     REQUIRE_DISPLAY();
     RealProgram p;
@@ -406,18 +417,11 @@ TEST(RealAudience, SpaceStartsAndStopsRAndBackspaceResetAndTheMenuOffersTheSame)
     }
 
     // The right-click menu's 開始/停止 and リセット.
-    auto fromMenu = [&](const QStringList& keys) {
-        RealProgram::click(*id, 200, 100, 3);
-        const auto menu = RealProgram::waitFor([&] { return p.popupMenu(); }, 5000);
-        if (!menu) return false;
-        RealProgram::run(QStringLiteral("xdotool"), QStringList{"key", "--delay", "60"} + keys);
-        return RealProgram::waitFor([&] { return !p.popupMenu(); }, 5000);
-    };
-    ASSERT_TRUE(fromMenu({"Down", "Return"}));
+    ASSERT_TRUE(fromMenu(p, *id, {"Down", "Return"}));
     EXPECT_TRUE(counts());
-    ASSERT_TRUE(fromMenu({"Down", "Return"}));
+    ASSERT_TRUE(fromMenu(p, *id, {"Down", "Return"}));
     EXPECT_TRUE(stops());
-    ASSERT_TRUE(fromMenu({"Down", "Down", "Return"}));
+    ASSERT_TRUE(fromMenu(p, *id, {"Down", "Down", "Return"}));
     EXPECT_TRUE(resets());
     EXPECT_TRUE(p.running());
 }
@@ -462,6 +466,238 @@ TEST(RealAudience, FullScreenOnAWideScreenFillsExactlyThatScreen) {
     EXPECT_TRUE(clientComesTo(*id, QRect(0, 0, 3200, 1080)));
     RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
     ASSERT_TRUE(RealProgram::waitFor([&] { return !fullScreen(*id); }, 5000));
+}
+
+// The menu again and again, each time in another way: its arrows, an item's access key, the
+// arrows round from the top to its last item. Each effect is read from outside.
+TEST(RealAudience, TheRightClickMenuServesAgainAndAgainAndClosesTheDisplayWhereItWas) {
+    REQUIRE_DISPLAY();
+    RealProgram p;
+    p.writeSettings("[Audience]\r\nLeft=300\r\nTop=300\r\nWidth=400\r\nHeight=200\r\n");
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const auto id = openAudience(p);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(clientComesTo(*id, QRect(300, 300, 400, 200)));
+    const QRect screen(QPoint(), rootSize());
+    const QString zero = QStringLiteral("00:00 - Tocalet");
+
+    const struct {
+        const char* name;
+        QStringList keys;
+        bool full;
+    } rounds[] = {
+        {"全画面表示 by the arrows", {"Down", "Down", "Down", "Return"}, true},
+        {"全画面表示 again by its access key", {"f"}, false},
+        {"開始/停止 by its access key", {"s"}, false},
+        {"全画面表示 a third time", {"Down", "Down", "Down", "Return"}, true},
+        {"開始/停止 in full screen", {"Down", "Return"}, true},
+    };
+    bool counting = false;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(fromMenu(p, *id, r.keys)) << "the menu did not open, or stayed open";
+        if (QByteArray(r.name).startsWith("開始")) counting = !counting;
+        if (counting) {
+            EXPECT_TRUE(RealProgram::waitFor([&] { return p.title() != zero; }, 5000))
+                << "it did not start";
+        }
+        EXPECT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id) == r.full; }, 5000));
+        EXPECT_TRUE(clientComesTo(*id, r.full ? screen : QRect(300, 300, 400, 200)))
+            << RealProgram::clientRect(*id).x() << "," << RealProgram::clientRect(*id).y() << " "
+            << RealProgram::clientRect(*id).width() << "x" << RealProgram::clientRect(*id).height();
+    }
+    // Stopped from the menu, the count holds still.
+    const QString stopped = p.title();
+    EXPECT_NE(stopped, zero);
+    QTest::qWait(1100);
+    EXPECT_EQ(p.title(), stopped);
+
+    // 閉じる, the last item, one step up from the top: the window goes, its place before full
+    // screen and its full screen saved, and the strip stays.
+    ASSERT_TRUE(fromMenu(p, *id, {"Up", "Return"}));
+    EXPECT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+    const QByteArray saved = p.readSettings().value_or(QByteArray());
+    EXPECT_TRUE(
+        saved.contains("[Audience]\r\nLeft=300\r\nTop=300\r\nWidth=400\r\nHeight=200\r\n"
+                       "Screen=screen\r\nFullScreen=1\r\n"))
+        << saved.toStdString();
+    EXPECT_TRUE(p.running());
+    EXPECT_EQ(p.mainWindow(), p.window());
+    EXPECT_EQ(p.title(), stopped);
+}
+
+// The root window a window stands on, which tells the X screen.
+QString rootOf(const QString& id) {
+    static const QRegularExpression root(QStringLiteral("Root window id: (0x[0-9a-f]+)"));
+    return root.match(RealProgram::run(QStringLiteral("xwininfo"), {"-tree", "-id", id}))
+        .captured(1);
+}
+
+QString rootOfScreen(const QString& display) {
+    static const QRegularExpression root(QStringLiteral("Window id: (0x[0-9a-f]+)"));
+    return root.match(RealProgram::run(QStringLiteral("xwininfo"), {"-display", display, "-root"}))
+        .captured(1);
+}
+
+// Two X screens of one display, each with a window manager of its own, as a second X screen
+// for a projector is run; Qt calls both "screen".
+TEST(RealAudience, TheSecondXScreenChosenFromTheMenuTakesTheDisplayFillsItAndIsRemembered) {
+    REQUIRE_DISPLAY();
+    OwnDisplay own;
+    ASSERT_TRUE(own.start(support::PrivateDisplay::Manager::Openbox, {{1920, 1080}, {1280, 720}}));
+    const QString second = own.display.name() + QStringLiteral(".1");
+    QTemporaryDir logs;
+    support::ServiceProcess wm;
+    ASSERT_TRUE(wm.start(QStringLiteral("openbox"), {},
+                         support::environmentWith({QStringLiteral("DISPLAY=") + second}),
+                         logs.filePath(QStringLiteral("openbox.log"))));
+    ASSERT_TRUE(RealProgram::waitFor(
+        [&] {
+            return RealProgram::run(QStringLiteral("xprop"),
+                                    {"-display", second, "-root", "_NET_SUPPORTING_WM_CHECK"})
+                .contains(QStringLiteral("window id #"));
+        },
+        20'000));
+    const QString firstRoot = rootOfScreen(own.display.name() + QStringLiteral(".0"));
+    const QString secondRoot = rootOfScreen(second);
+    ASSERT_FALSE(secondRoot.isEmpty());
+
+    RealProgram p;
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const auto first = openAudience(p);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(rootOf(*first), firstRoot);
+
+    // 大きな表示の画面, its second item: "screen 2 (1280×720)".
+    ASSERT_TRUE(fromMenu(p, *first, {"Down", "Down", "Down", "Down", "Right", "Down", "Return"}));
+    // Qt makes the window anew on the other X screen.
+    const auto moved = RealProgram::waitFor(
+        [&]() -> std::optional<QString> {
+            const auto id = p.audienceWindow();
+            if (!id || rootOf(*id) != secondRoot) return std::nullopt;
+            return id;
+        },
+        10'000);
+    ASSERT_TRUE(moved) << "the display is not shown on the second screen";
+    EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(RealProgram::clientRect(*moved)));
+    EXPECT_TRUE(RealProgram::waitFor(
+        [&] { return p.readSettings().value_or(QByteArray()).contains("\r\nScreen=screen#2\r\n"); },
+        5000))
+        << p.readSettings().value_or(QByteArray()).toStdString();
+
+    ASSERT_TRUE(fromMenu(p, *moved, {"f"}));
+    ASSERT_TRUE(RealProgram::waitFor([&] { return fullScreen(*moved); }, 5000));
+    EXPECT_TRUE(clientComesTo(*moved, QRect(0, 0, 1280, 720)));
+    EXPECT_EQ(rootOf(*moved), secondRoot);
+    // The strip on the first screen is left as it was.
+    EXPECT_EQ(rootOf(p.window()), firstRoot);
+
+    ASSERT_TRUE(fromMenu(p, *moved, {"c"}));
+    ASSERT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+    const QByteArray saved = p.readSettings().value_or(QByteArray());
+    EXPECT_TRUE(saved.contains("\r\nScreen=screen#2\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\r\nFullScreen=1\r\n")) << saved.toStdString();
+
+    // Started again, it opens there, full screen on that screen alone.
+    ASSERT_TRUE(p.closeByWindowManager());
+    ASSERT_TRUE(p.launch(kOpen));
+    ASSERT_TRUE(p.waitForMainWindow());
+    const auto again = RealProgram::waitFor(
+        [&]() -> std::optional<QString> {
+            const auto id = p.audienceWindow();
+            if (!id || rootOf(*id) != secondRoot || !fullScreen(*id)) return std::nullopt;
+            return id;
+        },
+        10'000);
+    ASSERT_TRUE(again) << "not full screen on the second screen after a restart";
+    EXPECT_TRUE(clientComesTo(*again, QRect(0, 0, 1280, 720)));
+}
+
+// The screens as the X server lists its monitors.
+QString monitors() { return RealProgram::run(QStringLiteral("xrandr"), {"--listmonitors"}); }
+
+// One X screen shown on two monitors, left and right, as RandR describes a desktop across two
+// outputs; the right one then goes, as a projector unplugged. Qt 6.4 tells a monitor that is
+// deleted as a screen removed.
+TEST(RealAudience, AScreenThatGoesAwayWhileItIsOpenSendsItToOneThatIsAndThatIsSaved) {
+    REQUIRE_DISPLAY();
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "in a window");
+        OwnDisplay own;
+        ASSERT_TRUE(own.start(support::PrivateDisplay::Manager::Openbox, {{2560, 720}}));
+        // The server may miss the first change of its monitors just after its start.
+        ASSERT_TRUE(RealProgram::waitFor(
+            [&] {
+                RealProgram::run(QStringLiteral("xrandr"),
+                                 {"--setmonitor", "left", "1280/339x720/191+0+0", "screen"});
+                RealProgram::run(QStringLiteral("xrandr"),
+                                 {"--setmonitor", "right", "1280/339x720/191+1280+0", "none"});
+                return monitors().contains(QStringLiteral("Monitors: 2"));
+            },
+            10'000))
+            << monitors().toStdString();
+        RealProgram p;
+        p.writeSettings(QByteArray("[Audience]\r\nLeft=1500\r\nTop=200\r\nWidth=400\r\n"
+                                   "Height=200\r\nScreen=right\r\nFullScreen=") +
+                        (full ? "1" : "0") + "\r\n");
+        ASSERT_TRUE(p.launch(kOpen));
+        ASSERT_TRUE(p.waitForMainWindow());
+        const auto id = openAudience(p);
+        ASSERT_TRUE(id);
+        const QRect right(1280, 0, 1280, 720), left(0, 0, 1280, 720);
+        if (full) {
+            ASSERT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+            ASSERT_TRUE(clientComesTo(*id, right));
+            // Full screen, it goes from one to the other from its menu, filling each.
+            const QStringList screenItem = {"Down", "Down", "Down", "Down", "Right"};
+            ASSERT_TRUE(fromMenu(p, *id, screenItem + QStringList{"Return"}));
+            EXPECT_TRUE(clientComesTo(*id, left));
+            ASSERT_TRUE(fromMenu(p, *id, screenItem + QStringList{"Down", "Return"}));
+            EXPECT_TRUE(clientComesTo(*id, right));
+            EXPECT_TRUE(fullScreen(*id));
+        } else {
+            ASSERT_TRUE(clientComesTo(*id, QRect(1500, 200, 400, 200)));
+        }
+
+        RealProgram::run(QStringLiteral("xrandr"), {"--delmonitor", "right"});
+        ASSERT_TRUE(monitors().contains(QStringLiteral("Monitors: 1"))) << monitors().toStdString();
+        EXPECT_TRUE(RealProgram::waitFor(
+            [&] { return p.readSettings().value_or(QByteArray()).contains("\r\nScreen=left\r\n"); },
+            5000))
+            << p.readSettings().value_or(QByteArray()).toStdString();
+        if (full) {
+            EXPECT_TRUE(clientComesTo(*id, left));
+            EXPECT_TRUE(RealProgram::waitFor([&] { return fullScreen(*id); }, 5000));
+            // Out of full screen it comes to a place on the screen that is there, not to the
+            // one it had on the screen that went.
+            RealProgram::pressKeys(*id, {QStringLiteral("Escape")});
+            EXPECT_TRUE(RealProgram::waitFor([&] { return !fullScreen(*id); }, 5000));
+            EXPECT_TRUE(RealProgram::waitFor(
+                [&] {
+                    const QRect r = RealProgram::clientRect(*id);
+                    return r.size() == QSize(400, 200) && left.contains(RealProgram::outer(*id));
+                },
+                5000))
+                << RealProgram::outer(*id).x() << "," << RealProgram::outer(*id).y() << " "
+                << RealProgram::clientRect(*id).width() << "x"
+                << RealProgram::clientRect(*id).height();
+        } else {
+            EXPECT_TRUE(
+                RealProgram::waitFor([&] { return left.contains(RealProgram::outer(*id)); }, 5000))
+                << RealProgram::outer(*id).x() << "," << RealProgram::outer(*id).y();
+        }
+        // And so it stays once closed.
+        ASSERT_TRUE(fromMenu(p, *id, {"c"}));
+        ASSERT_TRUE(RealProgram::waitFor([&] { return !p.audienceWindow(); }, 5000));
+        const QByteArray saved = p.readSettings().value_or(QByteArray());
+        EXPECT_TRUE(saved.contains("\r\nScreen=left\r\n")) << saved.toStdString();
+        EXPECT_TRUE(left.contains(QRect(
+            storedValue(saved, "Left").value_or(-1), storedValue(saved, "Top").value_or(-1),
+            storedValue(saved, "Width").value_or(0), storedValue(saved, "Height").value_or(0))))
+            << saved.toStdString();
+    }
 }
 
 }  // namespace
