@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QHash>
 #include <QHelpEngine>
 #include <QHelpLink>
 #include <QHelpSearchEngine>
@@ -93,6 +94,42 @@ TEST_F(HelpSearch, TitlesAndExamplesHoldNoWordBoundaries) {
         EXPECT_TRUE(html.contains(QChar(0x200B))) << "no word boundaries in the page";
         for (const auto& m : kept.globalMatch(html))
             EXPECT_FALSE(m.captured(2).contains(QChar(0x200B))) << m.captured(1).toStdString();
+    }
+}
+
+// The audience display's keys, each in a row of the keyboard page's section of its own with
+// what it does, and found from the index.
+TEST_F(HelpSearch, TheKeyboardPageListsTheAudienceDisplaysKeys) {
+    const QString html =
+        QString::fromUtf8(engine->fileData(QUrl(kDocs + "keyboard.html"))).remove(QChar(0x200B));
+    const qsizetype start = html.indexOf(QStringLiteral("<h2 id=\"audience\">大きな表示</h2>"));
+    ASSERT_GE(start, 0) << "no section for the audience display";
+    const QString section =
+        html.mid(start, html.indexOf(QStringLiteral("</table>"), start) - start);
+    static const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"));
+    QHash<QString, QString> rows;
+    for (const auto& m : row.globalMatch(section)) rows.insert(m.captured(1), m.captured(2));
+    const struct {
+        const char* keys;
+        const char* does;
+    } cases[] = {
+        {"Space", "開始または停止"},
+        {"R、Backspace", "リセット"},
+        {"F11、ダブルクリック", "全画面表示にします"},
+        {"Esc", "全画面表示を終わります"},
+        {"右クリック、メニュー キー", "<b>閉じる(C)</b>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(rows.contains(QString::fromUtf8(c.keys))) << section.toStdString();
+        EXPECT_TRUE(rows.value(QString::fromUtf8(c.keys)).contains(QString::fromUtf8(c.does)))
+            << rows.value(QString::fromUtf8(c.keys)).toStdString();
+    }
+    for (const char* word : {"F11", "Backspace", "ダブルクリック"}) {
+        SCOPED_TRACE(word);
+        const QList<QHelpLink> links = engine->documentsForKeyword(QString::fromUtf8(word));
+        ASSERT_FALSE(links.isEmpty());
+        EXPECT_EQ(links.front().url.toString(), kDocs + "keyboard.html#audience");
     }
 }
 
