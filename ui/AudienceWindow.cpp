@@ -626,7 +626,11 @@ void AudienceWindow::askForPlace(const QRect& place) {
 }
 
 void AudienceWindow::settle() {
-    if (!settling_ || isFullScreen()) return;
+    if (!settling_) return;
+    if (isFullScreen()) {
+        settling_.reset();
+        return;
+    }
     // The window manager restores the area it kept for the window as it leaves full screen,
     // and may do so after the place asked for; the place is asked for again then, a few times.
     if (geometry() == *settling_ || --settleTries_ < 0) {
