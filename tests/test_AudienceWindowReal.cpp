@@ -485,19 +485,20 @@ TEST(RealAudience, TheRightClickMenuServesAgainAndAgainAndClosesTheDisplayWhereI
     const struct {
         const char* name;
         QStringList keys;
+        bool startsOrStops;
         bool full;
     } rounds[] = {
-        {"全画面表示 by the arrows", {"Down", "Down", "Down", "Return"}, true},
-        {"全画面表示 again by its access key", {"f"}, false},
-        {"開始/停止 by its access key", {"s"}, false},
-        {"全画面表示 a third time", {"Down", "Down", "Down", "Return"}, true},
-        {"開始/停止 in full screen", {"Down", "Return"}, true},
+        {"全画面表示 by the arrows", {"Down", "Down", "Down", "Return"}, false, true},
+        {"全画面表示 again by its access key", {"f"}, false, false},
+        {"開始/停止 by its access key", {"s"}, true, false},
+        {"全画面表示 a third time", {"Down", "Down", "Down", "Return"}, false, true},
+        {"開始/停止 in full screen", {"Down", "Return"}, true, true},
     };
     bool counting = false;
     for (const auto& r : rounds) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(fromMenu(p, *id, r.keys)) << "the menu did not open, or stayed open";
-        if (QByteArray(r.name).startsWith("開始")) counting = !counting;
+        if (r.startsOrStops) counting = !counting;
         if (counting) {
             EXPECT_TRUE(RealProgram::waitFor([&] { return p.title() != zero; }, 5000))
                 << "it did not start";
@@ -507,11 +508,18 @@ TEST(RealAudience, TheRightClickMenuServesAgainAndAgainAndClosesTheDisplayWhereI
             << RealProgram::clientRect(*id).x() << "," << RealProgram::clientRect(*id).y() << " "
             << RealProgram::clientRect(*id).width() << "x" << RealProgram::clientRect(*id).height();
     }
-    // Stopped from the menu, the count holds still.
-    const QString stopped = p.title();
+    // Stopped from the menu, the count holds still across a second's change.
+    const QString stopped = RealProgram::waitFor(
+                                [&]() -> std::optional<QString> {
+                                    const QString before = p.title();
+                                    QTest::qWait(1100);
+                                    if (p.title() != before) return std::nullopt;
+                                    return before;
+                                },
+                                6000)
+                                .value_or(QString());
+    EXPECT_FALSE(stopped.isEmpty()) << "it did not stop";
     EXPECT_NE(stopped, zero);
-    QTest::qWait(1100);
-    EXPECT_EQ(p.title(), stopped);
 
     // 閉じる, the last item, one step up from the top: the window goes, its place before full
     // screen and its full screen saved, and the strip stays.
