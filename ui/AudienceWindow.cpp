@@ -39,6 +39,9 @@ constexpr QSize kFirstSize(640, 360);
 constexpr QSize kMinimumSize(240, 135);
 // A stored size beyond any screen is a hand-edited one.
 constexpr int kLargest = 1 << 15;
+// A resize or a flash changes the look many times a second; a look that has stood this long is
+// worth its digits' pictures.
+constexpr int kPrepareAfterMs = 1000;
 
 QChar widestDigit() {
     const QFontMetrics metrics(designFont(100));
@@ -427,24 +430,29 @@ void AudienceWindow::paintEvent(QPaintEvent* event) {
     p.setRenderHint(QPainter::Antialiasing);
     paintItems(p, dirty);
     paintMessage(p, dirty);
-    // Something new was drawn: the other digits for the same cells follow while idle.
-    if (pictures_.drawn() != preparedAt_ && !prepare_.isActive()) prepare_.start();
+    // Something new was drawn: once the look has stood for a moment, the other digits for the
+    // same cells follow while idle.
+    if (pictures_.drawn() != preparedAt_) prepare_.start(kPrepareAfterMs);
 }
 
 int AudienceWindow::reach() const { return 4 + font_.pixelSize() / 20; }
 
 void AudienceWindow::prepareDigits() {
+    // A flash changes the colours faster than the pictures would be of use.
+    if (model_.flashing()) return;
     const QList<QRectF> cells = cellRects(text_);
     const qreal baseline = cells.value(0).top() - shapeInk_.top();
     pictures_.setFont(font_, devicePixelRatioF());
     pictures_.setColors(textColor_, background_);
-    // From the right, where the seconds change first.
-    for (qsizetype i = cells.size() - 1; i >= 0; --i) {
+    // The two cells of the seconds, from the right; the minutes change too seldom to matter.
+    int left = 2;
+    for (qsizetype i = cells.size() - 1; i >= 0 && left > 0; --i) {
         if (!isDigit(text_.at(i))) continue;
+        --left;
         for (char d = '0'; d <= '9'; ++d) {
             if (pictures_.has(QLatin1Char(d), cells[i], baseline)) continue;
             pictures_.glyph(QLatin1Char(d), cells[i], baseline);
-            prepare_.start();
+            prepare_.start(0);
             return;
         }
     }

@@ -63,6 +63,8 @@ public:
     QRect messageArea() const;
     // How many pictures of the count's glyphs have been drawn since it opened.
     int glyphsDrawn() const { return pictures_.drawn(); }
+    // Whether every digit has its picture for each cell of the count as it is shown now.
+    bool digitsPrepared() const { return preparedAt_ == pictures_.drawn(); }
 
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
@@ -105,9 +107,9 @@ private:
     void paintMessage(QPainter& p, const QRegion& dirty);
     // How far a digit's ink, with its bold and its outline, can reach past its cell.
     int reach() const;
-    // Draws, while nothing else is to be done, one of the digits the count's cells do not have
-    // a picture of yet, and comes back for the next: a tick then finds the digit it shows
-    // drawn already, and ten pictures serve a whole talk.
+    // Draws, while nothing else is to be done, one of the digits the seconds' cells have no
+    // picture of yet, and comes back for the next: a tick then finds the digit it shows drawn
+    // already.
     void prepareDigits();
     // The message in lines that fit its area, with its font: at most three, the last elided.
     void fitMessage();

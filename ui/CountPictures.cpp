@@ -17,10 +17,6 @@ namespace {
 // of a room: such digits get an outline that stands out from them.
 constexpr double kReadable = 3.0;
 
-// The flash swaps two pairs of colours, each alarm brings its own: a few pairs' worth are kept,
-// and the rest forgotten at once.
-constexpr std::size_t kMostPictures = 64;
-
 }  // namespace
 
 void fillBold(QPainter& p, const QPainterPath& path, const QColor& color, int pixelSize) {
@@ -41,8 +37,19 @@ void CountPictures::setFont(const QFont& font, qreal devicePixelRatio) {
 }
 
 void CountPictures::setColors(const QColor& text, const QColor& background) {
+    if (text == text_ && background == background_) return;
+    // The flash swaps two pairs back and forth: those of the pair before stay, older ones go.
+    const QString kept = lookOf(text_, background_);
     text_ = text;
     background_ = background;
+    const QString now = lookOf(text_, background_);
+    std::erase_if(pictures_, [&](const auto& entry) {
+        return entry.second.look != kept && entry.second.look != now;
+    });
+}
+
+QString CountPictures::lookOf(const QColor& text, const QColor& background) {
+    return text.name(QColor::HexArgb) + background.name(QColor::HexArgb);
 }
 
 QString CountPictures::keyOf(QChar c, const QRectF& cell, qreal baseline, QPointF* pen) const {
@@ -68,7 +75,6 @@ CountPictures::Placed CountPictures::glyph(QChar c, const QRectF& cell, qreal ba
     const QPoint whole(int(std::floor(pen.x())), int(std::floor(pen.y())));
     auto found = pictures_.find(key);
     if (found == pictures_.end()) {
-        if (pictures_.size() >= kMostPictures) pictures_.clear();
         const QPointF within = pen - whole;
         QPainterPath path;
         path.addText(within, font_, QString(c));
@@ -85,6 +91,7 @@ CountPictures::Placed CountPictures::glyph(QChar c, const QRectF& cell, qreal ba
             QPoint(int(std::ceil(cell.left())), int(std::ceil(cell.top()))),
             QPoint(int(std::floor(cell.right())) - 1, int(std::floor(cell.bottom())) - 1));
         Picture made;
+        made.look = lookOf(text_, background_);
         made.rect = rect;
         made.opaque = rect.left() + whole.x() >= cellPixels.left() &&
                       rect.right() + whole.x() <= cellPixels.right();

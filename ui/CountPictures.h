@@ -25,8 +25,7 @@ void fillBold(QPainter& p, const QPainterPath& path, const QColor& color, int pi
 // The large count's digits and separators, each drawn once into a picture of its ink alone, for
 // one font and pair of colours and its place within a pixel: a second's tick then copies the
 // picture of the digit that changed, where drawing the bold outline of a glyph of a screen's
-// height costs milliseconds. Cells of the same width a whole number of pixels apart share
-// their pictures, so that ten of them serve every place of the count.
+// height costs milliseconds. Cells a whole number of pixels apart share their pictures.
 class CountPictures {
 public:
     // A glyph's picture and where it goes, in the coordinates its cell was given in.
@@ -38,7 +37,8 @@ public:
         bool opaque = false;
     };
 
-    // What the pictures are drawn with; a change forgets those drawn before.
+    // What the pictures are drawn with. Another font forgets every picture; other colours
+    // forget all but those of the colours before.
     void setFont(const QFont& font, qreal devicePixelRatio);
     void setColors(const QColor& text, const QColor& background);
 
@@ -53,7 +53,9 @@ private:
         QPixmap picture;
         QRect rect;  // from the pen's whole pixel
         bool opaque = false;
+        QString look;  // the colours it was drawn in
     };
+    static QString lookOf(const QColor& text, const QColor& background);
     QString keyOf(QChar c, const QRectF& cell, qreal baseline, QPointF* pen) const;
 
     QFont font_;
