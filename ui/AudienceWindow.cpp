@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -201,8 +203,12 @@ void AudienceWindow::follow() {
 
 QList<QRectF> AudienceWindow::cellRects(const QString& text) {
     fitFont();
+    // The cells depend on the count's shape alone, not on its digits.
+    const QString shape = shapeOf(text);
+    const QRect area = digitsArea();
+    if (shape == cellsShape_ && area == cellsArea_ && font_ == cellsFont_) return cells_;
     const QFontMetricsF metrics(font_);
-    const QPointF offset = QRectF(digitsArea()).center() - shapeInk_.center();
+    const QPointF offset = QRectF(area).center() - shapeInk_.center();
     QList<QRectF> cells;
     qreal x = 0;
     for (const QChar c : text) {
@@ -210,6 +216,10 @@ QList<QRectF> AudienceWindow::cellRects(const QString& text) {
         cells << QRectF(x + offset.x(), shapeInk_.top() + offset.y(), cell, shapeInk_.height());
         x += cell;
     }
+    cellsShape_ = shape;
+    cellsArea_ = area;
+    cellsFont_ = font_;
+    cells_ = cells;
     return cells;
 }
 
@@ -286,13 +296,23 @@ void AudienceWindow::followItems() {
         next = QStringLiteral("次 %1・%2鈴")
                    .arg(QString::fromStdString(alarms.markText(nextSlot)))
                    .arg(alarms.Bells[nextSlot]);
-    const QTime now = QTime::currentTime();
-    QString clock;
-    if (showsItem(TAudienceItem::Clock)) clock = minuteText(now);
-    QString end;
-    if (showsItem(TAudienceItem::End) && lastMs > inHour)
-        // To the nearest minute: a start a moment before the hour still ends on the half hour.
-        end = QStringLiteral("終了 ") + minuteText(now.addMSecs(lastMs - inHour + 30'000));
+    // The local time is asked for only when a minute shown would change: asking costs a look
+    // at the time zone, each second.
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    const bool showsClock = showsItem(TAudienceItem::Clock);
+    const bool showsEnd = showsItem(TAudienceItem::End) && lastMs > inHour;
+    // To the nearest minute: a start a moment before the hour still ends on the half hour.
+    const qint64 toEnd = lastMs - inHour + 30'000;
+    const std::array<qint64, 2> minutes{showsClock ? utc / 60'000 : -1,
+                                        showsEnd ? (utc + toEnd) / 60'000 : -1};
+    QString clock = clock_;
+    QString end = end_;
+    if (minutes != shownMinutes_) {
+        shownMinutes_ = minutes;
+        const QTime now = QDateTime::fromMSecsSinceEpoch(utc).time();
+        clock = showsClock ? minuteText(now) : QString();
+        end = showsEnd ? QStringLiteral("終了 ") + minuteText(now.addMSecs(toEnd)) : QString();
+    }
     const std::pair<QString*, const QString*> changes[] = {
         {&kind_, &kind}, {&next_, &next}, {&clock_, &clock}, {&end_, &end}};
     const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignLeft,
@@ -463,6 +483,11 @@ void AudienceWindow::paintItems(QPainter& p, const QRegion& dirty) {
     // In the margins above and below the digits, so that the digits keep their size and place
     // whatever is shown beside them. The kind word takes the count's colour, as on the strip.
     const QRect corner = cornerRect(Qt::AlignTop | Qt::AlignLeft);
+    // Most paints are of the digits alone: no font is made for them.
+    if (!dirty.intersects(corner | cornerRect(Qt::AlignTop | Qt::AlignRight)) &&
+        !dirty.intersects(cornerRect(Qt::AlignBottom | Qt::AlignLeft) |
+                          cornerRect(Qt::AlignBottom | Qt::AlignRight)))
+        return;
     const QFont font = designFont(std::max(1, corner.height() * 3 / 5));
     const QFontMetricsF metrics(font);
     const std::pair<const QString*, Qt::Alignment> items[] = {

@@ -149,6 +149,13 @@ private:
     QColor messageColor_;
     QString fittedMessage_;
     QSize fittedMessageSize_;
+    // What cellRects gave last, and for what.
+    QList<QRectF> cells_;
+    QString cellsShape_;
+    QRect cellsArea_;
+    QFont cellsFont_;
+    // The minutes the clock and the end time were last worked out for; -1 for one not shown.
+    std::array<qint64, 2> shownMinutes_{-1, -1};
     CountPictures pictures_;
     QTimer prepare_;
     int preparedAt_ = -1;  // how many were drawn when every digit of the cells had its picture

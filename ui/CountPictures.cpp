@@ -32,6 +32,7 @@ void CountPictures::setFont(const QFont& font, qreal devicePixelRatio) {
     if (font == font_ && devicePixelRatio == ratio_) return;
     font_ = font;
     metrics_ = QFontMetricsF(font);
+    advances_.clear();
     ratio_ = devicePixelRatio;
     pictures_.clear();
 }
@@ -39,39 +40,34 @@ void CountPictures::setFont(const QFont& font, qreal devicePixelRatio) {
 void CountPictures::setColors(const QColor& text, const QColor& background) {
     if (text == text_ && background == background_) return;
     // The flash swaps two pairs back and forth: those of the pair before stay, older ones go.
-    const QString kept = lookOf(text_, background_);
+    const std::pair kept(text_.rgba(), background_.rgba());
     text_ = text;
     background_ = background;
-    const QString now = lookOf(text_, background_);
+    const std::pair now(text_.rgba(), background_.rgba());
     std::erase_if(pictures_, [&](const auto& entry) {
         return entry.second.look != kept && entry.second.look != now;
     });
 }
 
-QString CountPictures::lookOf(const QColor& text, const QColor& background) {
-    return text.name(QColor::HexArgb) + background.name(QColor::HexArgb);
-}
-
-QString CountPictures::keyOf(QChar c, const QRectF& cell, qreal baseline, QPointF* pen) const {
-    const QPointF at(cell.left() + (cell.width() - metrics_.horizontalAdvance(c)) / 2, baseline);
+CountPictures::Key CountPictures::keyOf(QChar c, const QRectF& cell, qreal baseline, QPointF* pen) {
+    auto advance = advances_.find(c.unicode());
+    if (advance == advances_.end())
+        advance = advances_.emplace(c.unicode(), metrics_.horizontalAdvance(c)).first;
+    const QPointF at(cell.left() + (cell.width() - advance->second) / 2, baseline);
     if (pen) *pen = at;
     // What the picture holds depends on where the pen stands within its pixel and on how far
     // the cell reaches from it, not on which pixel that is.
-    const qreal fx = at.x() - std::floor(at.x());
-    const qreal fy = at.y() - std::floor(at.y());
-    return QString(c) + QString::number(fx, 'g', 17) + QLatin1Char(' ') +
-           QString::number(fy, 'g', 17) + QLatin1Char(' ') +
-           QString::number(cell.width(), 'g', 17) + QLatin1Char(' ') + text_.name(QColor::HexArgb) +
-           background_.name(QColor::HexArgb);
+    return {c.unicode(),  at.x() - std::floor(at.x()), at.y() - std::floor(at.y()), cell.width(),
+            text_.rgba(), background_.rgba()};
 }
 
-bool CountPictures::has(QChar c, const QRectF& cell, qreal baseline) const {
+bool CountPictures::has(QChar c, const QRectF& cell, qreal baseline) {
     return pictures_.count(keyOf(c, cell, baseline, nullptr)) > 0;
 }
 
 CountPictures::Placed CountPictures::glyph(QChar c, const QRectF& cell, qreal baseline) {
     QPointF pen;
-    const QString key = keyOf(c, cell, baseline, &pen);
+    const Key key = keyOf(c, cell, baseline, &pen);
     const QPoint whole(int(std::floor(pen.x())), int(std::floor(pen.y())));
     auto found = pictures_.find(key);
     if (found == pictures_.end()) {
@@ -91,7 +87,7 @@ CountPictures::Placed CountPictures::glyph(QChar c, const QRectF& cell, qreal ba
             QPoint(int(std::ceil(cell.left())), int(std::ceil(cell.top()))),
             QPoint(int(std::floor(cell.right())) - 1, int(std::floor(cell.bottom())) - 1));
         Picture made;
-        made.look = lookOf(text_, background_);
+        made.look = {text_.rgba(), background_.rgba()};
         made.rect = rect;
         made.opaque = rect.left() + whole.x() >= cellPixels.left() &&
                       rect.right() + whole.x() <= cellPixels.right();

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 #include <map>
+#include <tuple>
+#include <utility>
 
 class QPainter;
 
@@ -44,7 +46,7 @@ public:
 
     // c centred in cell, on the baseline at that height: drawn the first time it is asked for.
     Placed glyph(QChar c, const QRectF& cell, qreal baseline);
-    bool has(QChar c, const QRectF& cell, qreal baseline) const;
+    bool has(QChar c, const QRectF& cell, qreal baseline);
     // How many pictures have been drawn since it was made.
     int drawn() const { return drawn_; }
 
@@ -53,17 +55,19 @@ private:
         QPixmap picture;
         QRect rect;  // from the pen's whole pixel
         bool opaque = false;
-        QString look;  // the colours it was drawn in
+        std::pair<QRgb, QRgb> look;  // the colours it was drawn in
     };
-    static QString lookOf(const QColor& text, const QColor& background);
-    QString keyOf(QChar c, const QRectF& cell, qreal baseline, QPointF* pen) const;
+    // The glyph, where its pen stands within its pixel, its cell's width, and its colours.
+    using Key = std::tuple<char16_t, qreal, qreal, qreal, QRgb, QRgb>;
+    Key keyOf(QChar c, const QRectF& cell, qreal baseline, QPointF* pen);
 
     QFont font_;
     QFontMetricsF metrics_{QFont()};
     qreal ratio_ = 1;
     QColor text_;
     QColor background_;
-    std::map<QString, Picture> pictures_;
+    std::map<Key, Picture> pictures_;
+    std::map<char16_t, qreal> advances_;  // in font_
     int drawn_ = 0;
 };
 
