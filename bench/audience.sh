@@ -3,7 +3,8 @@
 # program's CPU time and the X server's (the threads' scheduler run times) over a window while it counts, with the strip alone,
 # with the display open full screen (every item on and a message up), and after the display
 # has been opened and closed again. The display may cost at most twice the strip alone; closed,
-# it must cost nothing.
+# it must cost nothing. The window begins seconds after the display opened: the pictures of its
+# digits, drawn once for its size and colours in its first seconds, are not in it.
 #
 # usage: bench/audience.sh [--window SECONDS] [--runs N] [--build DIR]
 set -euo pipefail

@@ -388,6 +388,47 @@ TEST_F(Audience, ASecondsTickRepaintsOnlyTheDigitThatChangedAndTheBandsEdge) {
     QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
 }
 
+TEST_F(Audience, WithEverythingShownATickCopiesOnlyTheChangedDigitsInkAndDrawsNoGlyph) {
+    // Full screen on a large screen, every item on and a message up: the costliest display.
+    writeSettings(
+        "[Alarm0]\r\nMin=20\r\nSec=0\r\nChk=1\r\n[Audience]\r\nShowNext=1\r\nShowClock=1\r\n"
+        "ShowEnd=1\r\n");
+    auto& f = create();
+    ui::AudienceWindow& w = open(f);
+    w.resize(1920, 1080);
+    model->setMessage(QStringLiteral("あと5分です。まとめてください"));
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+    tickAfter(1000);
+    QCoreApplication::processEvents();
+    // The seconds' other digits are drawn while the display waits for the next second; a
+    // deadline far beyond what any machine needs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.digitsPrepared(); }, 120'000));
+    const int drawn = w.glyphsDrawn();
+    const qint64 window = qint64(w.width()) * w.height();
+    const QRect digits = w.digitsArea();
+    QRegion all;
+    // Ten seconds: every digit in the last cell once, and a carry into the tens.
+    for (int second = 2; second <= 11; ++second) {
+        SCOPED_TRACE(second);
+        PaintedArea painted(w);
+        const QString before = w.text();
+        tickAfter(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return painted.pixels > 0; }));
+        qint64 changed = 0;
+        for (qsizetype i = 0; i < before.size(); ++i) changed += before.at(i) != w.text().at(i);
+        // For each digit that changed its ink and the ink before it, and a sliver of the band.
+        EXPECT_LT(painted.pixels, changed * window / 10) << painted.pixels << " of " << window;
+        EXPECT_FALSE(painted.region.intersects(w.messageArea()));
+        all += painted.region.subtracted(w.bandRect());
+    }
+    EXPECT_EQ(w.glyphsDrawn(), drawn) << "a tick drew a glyph instead of copying its picture";
+    // Nothing of the minutes, the colon or the items: only the two cells of the seconds.
+    EXPECT_GE(all.boundingRect().left(), digits.center().x());
+    EXPECT_GE(all.boundingRect().top(), digits.top() - digits.height() / 20);
+    EXPECT_LE(all.boundingRect().bottom(), digits.bottom() + digits.height() / 20);
+    QTest::mouseClick(f.ui.ButtonStart, Qt::LeftButton);
+}
+
 TEST_F(Audience, EachItemSaysItsTextAndTheMenuSwitchesItWritingOnlyItsOwnKey) {
     const QByteArray before(
         "[Alarm0]\r\nMin=0\r\nSec=5\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=0\r\nSec=10\r\nChk=1\r\n"

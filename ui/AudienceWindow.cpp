@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -24,6 +26,7 @@
 #include "platform/OuterFrame.h"
 #include "platform/SettingsStorage.h"
 #include "ui/Colors.h"
+#include "ui/CountPictures.h"
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardMenu.h"
@@ -39,6 +42,9 @@ constexpr QSize kFirstSize(640, 360);
 constexpr QSize kMinimumSize(240, 135);
 // A stored size beyond any screen is a hand-edited one.
 constexpr int kLargest = 1 << 15;
+// A resize or a flash changes the look many times a second; a look that has stood this long is
+// worth its digits' pictures.
+constexpr int kPrepareAfterMs = 1000;
 
 QChar widestDigit() {
     const QFontMetrics metrics(designFont(100));
@@ -50,20 +56,6 @@ QChar widestDigit() {
 }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// The design face has no bold of its own, and Qt's made-up bold does not reach the outlines
-// that large text is drawn from: the outline is drawn thicker instead, by this share of the
-// pixel size, the same with any face.
-constexpr qreal kBoldStroke = 1.0 / 22;
-
-void fillBold(QPainter& p, const QPainterPath& path, const QColor& color, int pixelSize) {
-    // Merged into one outline first: the face draws some glyphs (such as 8) as contours that
-    // cross, and the outline of those leaves a sliver uncovered where they meet.
-    const QPainterPath merged = path.simplified();
-    p.strokePath(merged,
-                 QPen(color, pixelSize * kBoldStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.fillPath(merged, color);
-}
 
 // Text as a path in the design face, its ink's left end at left and its baseline at baseline.
 QPainterPath textPath(const QString& text, const QFont& font, qreal left, qreal baseline) {
@@ -143,6 +135,8 @@ AudienceWindow::AudienceWindow(StripModel& model) : model_(model), widestDigit_(
     for (std::size_t i = 0; i < items_.size(); ++i)
         items_[i] = settings::readAudienceItem(none, settings::kAudienceItems[i]);
     minute_.setSingleShot(true);
+    prepare_.setSingleShot(true);
+    connect(&prepare_, &QTimer::timeout, this, &AudienceWindow::prepareDigits);
     connect(&minute_, &QTimer::timeout, this, [this] {
         followItems();
         scheduleClock();
@@ -203,8 +197,12 @@ void AudienceWindow::follow() {
 
 QList<QRectF> AudienceWindow::cellRects(const QString& text) {
     fitFont();
+    // The cells depend on the count's shape alone, not on its digits.
+    const QString shape = shapeOf(text);
+    const QRect area = digitsArea();
+    if (shape == cellsShape_ && area == cellsArea_ && font_ == cellsFont_) return cells_;
     const QFontMetricsF metrics(font_);
-    const QPointF offset = QRectF(digitsArea()).center() - shapeInk_.center();
+    const QPointF offset = QRectF(area).center() - shapeInk_.center();
     QList<QRectF> cells;
     qreal x = 0;
     for (const QChar c : text) {
@@ -212,6 +210,10 @@ QList<QRectF> AudienceWindow::cellRects(const QString& text) {
         cells << QRectF(x + offset.x(), shapeInk_.top() + offset.y(), cell, shapeInk_.height());
         x += cell;
     }
+    cellsShape_ = shape;
+    cellsArea_ = area;
+    cellsFont_ = font_;
+    cells_ = cells;
     return cells;
 }
 
@@ -222,9 +224,15 @@ void AudienceWindow::updateCount(const QString& old) {
         return;
     }
     const QList<QRectF> cells = cellRects(text_);
+    const qreal baseline = cells.value(0).top() - shapeInk_.top();
+    pictures_.setFont(font_, devicePixelRatioF());
+    pictures_.setColors(textColor_, background_);
+    // The old glyph's ink and the new one's: the rest of the cell is background either way.
     QRegion changed;
     for (qsizetype i = 0; i < cells.size(); ++i)
-        if (old.at(i) != text_.at(i)) changed += glyphRect(cells[i]);
+        if (old.at(i) != text_.at(i))
+            changed += QRegion(pictures_.glyph(old.at(i), cells[i], baseline).rect) +
+                       pictures_.glyph(text_.at(i), cells[i], baseline).rect;
     update(changed);
 }
 
@@ -282,13 +290,23 @@ void AudienceWindow::followItems() {
         next = QStringLiteral("次 %1・%2鈴")
                    .arg(QString::fromStdString(alarms.markText(nextSlot)))
                    .arg(alarms.Bells[nextSlot]);
-    const QTime now = QTime::currentTime();
-    QString clock;
-    if (showsItem(TAudienceItem::Clock)) clock = minuteText(now);
-    QString end;
-    if (showsItem(TAudienceItem::End) && lastMs > inHour)
-        // To the nearest minute: a start a moment before the hour still ends on the half hour.
-        end = QStringLiteral("終了 ") + minuteText(now.addMSecs(lastMs - inHour + 30'000));
+    // The local time is asked for only when a minute shown would change: asking costs a look
+    // at the time zone, each second.
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    const bool showsClock = showsItem(TAudienceItem::Clock);
+    const bool showsEnd = showsItem(TAudienceItem::End) && lastMs > inHour;
+    // To the nearest minute: a start a moment before the hour still ends on the half hour.
+    const qint64 toEnd = lastMs - inHour + 30'000;
+    const std::array<qint64, 2> minutes{showsClock ? utc / 60'000 : -1,
+                                        showsEnd ? (utc + toEnd) / 60'000 : -1};
+    QString clock = clock_;
+    QString end = end_;
+    if (minutes != shownMinutes_) {
+        shownMinutes_ = minutes;
+        const QTime now = QDateTime::fromMSecsSinceEpoch(utc).time();
+        clock = showsClock ? minuteText(now) : QString();
+        end = showsEnd ? QStringLiteral("終了 ") + minuteText(now.addMSecs(toEnd)) : QString();
+    }
     const std::pair<QString*, const QString*> changes[] = {
         {&kind_, &kind}, {&next_, &next}, {&clock_, &clock}, {&end_, &end}};
     const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignLeft,
@@ -411,71 +429,59 @@ void AudienceWindow::paintEvent(QPaintEvent* event) {
         p.fillRect(band, band_);
     }
     const QList<QRectF> cells = cellRects(text_);
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QRect r = glyphRect(cells[i]);
-        if (dirty.intersects(r)) p.drawPixmap(r.topLeft(), glyph(int(i), cells[i]));
-    }
+    pictures_.setFont(font_, devicePixelRatioF());
+    pictures_.setColors(textColor_, background_);
+    const qreal baseline = cells.value(0).top() - shapeInk_.top();
+    // The copied pictures first: one to be blended reaches into its neighbour's cell and is
+    // drawn over it.
+    QList<CountPictures::Placed> glyphs;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        glyphs << pictures_.glyph(text_.at(i), cells[i], baseline);
+    for (const bool opaque : {true, false})
+        for (const CountPictures::Placed& g : std::as_const(glyphs))
+            if (g.opaque == opaque && dirty.intersects(g.rect))
+                p.drawPixmap(g.rect.topLeft(), *g.picture);
     p.setRenderHint(QPainter::Antialiasing);
     paintItems(p, dirty);
     paintMessage(p, dirty);
+    // Something new was drawn: once the look has stood for a moment, the other digits for the
+    // same cells follow while idle.
+    if (pictures_.drawn() != preparedAt_) prepare_.start(kPrepareAfterMs);
 }
 
 int AudienceWindow::reach() const { return 4 + font_.pixelSize() / 20; }
 
-QRect AudienceWindow::glyphRect(const QRectF& cell) const {
-    const int r = reach();
-    return cell.toAlignedRect().adjusted(-r, -r, r, r);
-}
-
-const QPixmap& AudienceWindow::glyph(int index, const QRectF& cell) {
-    const QRect area = digitsArea();
-    if (font_ != glyphFont_ || textColor_ != glyphColor_ || background_ != glyphBackground_ ||
-        area != glyphArea_) {
-        glyphs_.clear();
-        glyphFont_ = font_;
-        glyphColor_ = textColor_;
-        glyphBackground_ = background_;
-        glyphArea_ = area;
+void AudienceWindow::prepareDigits() {
+    // A flash changes the colours faster than the pictures would be of use.
+    if (model_.flashing()) return;
+    const QList<QRectF> cells = cellRects(text_);
+    const qreal baseline = cells.value(0).top() - shapeInk_.top();
+    pictures_.setFont(font_, devicePixelRatioF());
+    pictures_.setColors(textColor_, background_);
+    // The two cells of the seconds, from the right; the minutes change too seldom to matter.
+    int left = 2;
+    for (qsizetype i = cells.size() - 1; i >= 0 && left > 0; --i) {
+        if (!isDigit(text_.at(i))) continue;
+        --left;
+        for (char d = '0'; d <= '9'; ++d) {
+            if (pictures_.has(QLatin1Char(d), cells[i], baseline)) continue;
+            pictures_.glyph(QLatin1Char(d), cells[i], baseline);
+            prepare_.start(0);
+            return;
+        }
     }
-    const QChar c = text_.at(index);
-    // By its place as well: a count of another shape puts the same digit elsewhere.
-    const QString key = QString::number(cell.left(), 'f', 2) + c;
-    if (const auto found = glyphs_.constFind(key); found != glyphs_.cend()) return *found;
-    const QRect rect = glyphRect(cell);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap picture(rect.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-rect.topLeft());
-    // Where the whole count's outline puts this glyph: centred in its cell, on the baseline
-    // that centres the shape's ink in the area.
-    const QFontMetricsF metrics(font_);
-    QPainterPath path;
-    path.addText(cell.left() + (cell.width() - metrics.horizontalAdvance(c)) / 2,
-                 cell.top() - shapeInk_.top(), font_, QString(c));
-    // An alarm's colour on the window's, such as lime or yellow on light grey, is lost at the
-    // back of a room: such digits get an outline that stands out from them.
-    constexpr double kReadable = 3.0;
-    const core::Color text = bgrValue(textColor_);
-    if (core::contrastRatio(text, bgrValue(background_)) < kReadable) {
-        const bool light =
-            core::contrastRatio(text, 0x000000) > core::contrastRatio(text, 0xFFFFFF);
-        const QColor outline = light ? QColor(Qt::black) : QColor(Qt::white);
-        const qreal width =
-            std::max(2.0, font_.pixelSize() / 25.0) + font_.pixelSize() * kBoldStroke;
-        p.strokePath(path, QPen(outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
-    fillBold(p, path, textColor_, font_.pixelSize());
-    p.end();
-    return *glyphs_.insert(key, picture);
+    preparedAt_ = pictures_.drawn();
 }
 
 void AudienceWindow::paintItems(QPainter& p, const QRegion& dirty) {
     // In the margins above and below the digits, so that the digits keep their size and place
     // whatever is shown beside them. The kind word takes the count's colour, as on the strip.
     const QRect corner = cornerRect(Qt::AlignTop | Qt::AlignLeft);
+    // Most paints are of the digits alone: no font is made for them.
+    if (!dirty.intersects(corner | cornerRect(Qt::AlignTop | Qt::AlignRight)) &&
+        !dirty.intersects(cornerRect(Qt::AlignBottom | Qt::AlignLeft) |
+                          cornerRect(Qt::AlignBottom | Qt::AlignRight)))
+        return;
     const QFont font = designFont(std::max(1, corner.height() * 3 / 5));
     const QFontMetricsF metrics(font);
     const std::pair<const QString*, Qt::Alignment> items[] = {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "settings/TocaletSettings.h"
+#include "ui/CountPictures.h"
 
 namespace settings {
 class TSettingsFile;
@@ -61,6 +62,10 @@ public:
     QRect bandRect() const;
     QRect digitsArea() const;
     QRect messageArea() const;
+    // How many pictures of the count's glyphs have been drawn since it opened.
+    int glyphsDrawn() const { return pictures_.drawn(); }
+    // Whether every digit has its picture for each cell of the count as it is shown now.
+    bool digitsPrepared() const { return preparedAt_ == pictures_.drawn(); }
 
     // Runs when the user has closed it, after its place is saved.
     std::function<void()> onClosed;
@@ -108,11 +113,10 @@ private:
     void paintMessage(QPainter& p, const QRegion& dirty);
     // How far a digit's ink, with its bold and its outline, can reach past its cell.
     int reach() const;
-    QRect glyphRect(const QRectF& cell) const;
-    // The digit or separator at index of the count, drawn once into a picture of its glyphRect:
-    // a second's tick then only copies the one that changed, where drawing the outline of a
-    // glyph of a screen's height costs tens of milliseconds.
-    const QPixmap& glyph(int index, const QRectF& cell);
+    // Draws, while nothing else is to be done, one of the digits the seconds' cells have no
+    // picture of yet, and comes back for the next: a tick then finds the digit it shows drawn
+    // already.
+    void prepareDigits();
     // The message in lines that fit its area, with its font: at most three, the last elided.
     void fitMessage();
     void scheduleClock();
@@ -156,12 +160,16 @@ private:
     QColor messageColor_;
     QString fittedMessage_;
     QSize fittedMessageSize_;
-    QHash<QString, QPixmap> glyphs_;
-    // What the pictures in glyphs_ were drawn for.
-    QFont glyphFont_;
-    QColor glyphColor_;
-    QColor glyphBackground_;
-    QRect glyphArea_;
+    // What cellRects gave last, and for what.
+    QList<QRectF> cells_;
+    QString cellsShape_;
+    QRect cellsArea_;
+    QFont cellsFont_;
+    // The minutes the clock and the end time were last worked out for; -1 for one not shown.
+    std::array<qint64, 2> shownMinutes_{-1, -1};
+    CountPictures pictures_;
+    QTimer prepare_;
+    int preparedAt_ = -1;  // how many were drawn when every digit of the cells had its picture
     // Runs only while the wall clock or the end time is shown, once a minute.
     QTimer minute_;
 };
