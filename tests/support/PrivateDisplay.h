@@ -177,6 +177,17 @@ public:
     pid_t windowManagerPid() const { return wm_.pid(); }
     QString failure() const { return failure_; }
 
+    // What the X server and the window manager have written so far, each after its name.
+    QString logs() const {
+        QString text;
+        for (const QString& name : QDir(dir_.path()).entryList({"*.log"}, QDir::Files)) {
+            QFile f(log(name));
+            if (f.open(QIODevice::ReadOnly))
+                text += QStringLiteral("\n%1:\n%2").arg(name, QString::fromLocal8Bit(f.readAll()));
+        }
+        return text;
+    }
+
     // Takes the X server away, as a display that is gone is.
     void kill() { xvfb_.stop(); }
 
@@ -226,13 +237,7 @@ private:
     QString log(const QString& name) const { return dir_.filePath(name); }
 
     bool fail(const QString& why) {
-        failure_ = why;
-        for (const QString& name : QDir(dir_.path()).entryList({"*.log"}, QDir::Files)) {
-            QFile f(log(name));
-            if (f.open(QIODevice::ReadOnly))
-                failure_ +=
-                    QStringLiteral("\n%1:\n%2").arg(name, QString::fromLocal8Bit(f.readAll()));
-        }
+        failure_ = why + logs();
         wm_.stop();
         xvfb_.stop();
         return false;
