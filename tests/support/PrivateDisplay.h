@@ -288,8 +288,9 @@ private:
         }
         if (!wm_.start(program, args, env, log(program + ".log")))
             return program + QStringLiteral(" could not be started (is it installed?)");
-        // A window mapped while the window manager starts may never be shown: it is there once
-        // it names its check window on the root window.
+        // It has begun to start once it names its check window on the root window, and has
+        // finished once it answers from its event loop: a window mapped in between may never be
+        // shown.
         const bool up = waitFor(
             [&] {
                 return !wm_.running() ||
