@@ -317,10 +317,11 @@ private:
                 out += QStringLiteral("window manager on %1: %2%3\n")
                            .arg(d->name(), processState(d->windowManagerPid()), d->logs());
         out += QStringLiteral("program: ") + processState(pid_);
-        // Where each of its threads waits; gdb attaches to a process that is still there.
+        // Where each of its threads waits; gdb attaches to a process that is still there, and is
+        // given up on well within the test's own limit, so that the rest of this still shows.
         if (running())
             out += run(QStringLiteral("gdb"),
-                       {"-p", pid, "-batch", "-nx", "-ex", "thread apply all bt 30"}, 60000);
+                       {"-p", pid, "-batch", "-nx", "-ex", "thread apply all bt 30"}, 20000);
         return out;
     }
 
