@@ -1,6 +1,7 @@
 // Where the real main window opens: at its stored place whatever the frame and the machine's
 // load, and on the screen when the stored place is off it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -127,6 +128,26 @@ TEST(RealWindowPlaceUnderLoad, WithTheWindowManagerStarvedEveryStartKeepsThePlac
     ASSERT_TRUE(starved.ok()) << "the window manager's priority could not be lowered";
     const QStringList lost = lostStartsUnderLoad();
     EXPECT_TRUE(lost.isEmpty()) << lost.join(QStringLiteral("; ")).toStdString();
+}
+
+// A display is taken as ready only once its window manager handles events: a program started
+// while the window manager still starts may map its window unseen. A stopped window manager
+// stands for one that has not reached its event loop.
+TEST(RealWindowManager, ADisplayIsReadyOnlyWhileItsWindowManagerHandlesEvents) {
+    for (const auto manager :
+         {support::PrivateDisplay::Manager::Openbox, support::PrivateDisplay::Manager::Metacity}) {
+        SCOPED_TRACE(manager == support::PrivateDisplay::Manager::Openbox ? "openbox" : "metacity");
+        support::PrivateDisplay display;
+        if (!display.start(manager)) {
+            if (RealProgram::displayRequired()) FAIL() << display.failure().toStdString();
+            GTEST_SKIP() << display.failure().toStdString();
+        }
+        EXPECT_TRUE(support::windowManagerAnswers(display.name(), 20000));
+        ASSERT_EQ(::kill(display.windowManagerPid(), SIGSTOP), 0);
+        EXPECT_FALSE(support::windowManagerAnswers(display.name(), 1000));
+        ASSERT_EQ(::kill(display.windowManagerPid(), SIGCONT), 0);
+        EXPECT_TRUE(support::windowManagerAnswers(display.name(), 20000));
+    }
 }
 
 // The screen's area, as the X server has it.

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -18,7 +19,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +144,71 @@ private:
     int announce_ = -1;
 };
 
+// Whether the window manager on the display answers a request that only its event loop
+// handles: the frame it would give a window of ours (_NET_REQUEST_FRAME_EXTENTS). A window
+// manager names its check window before it has finished starting, and events that reach it while
+// it starts may wait unhandled in its queue until another event wakes it: openbox then leaves a
+// window that was mapped in that time unmapped, and sleeps. Each request asked again is such an
+// event, so the one that is answered finds the window manager handling its events.
+inline bool windowManagerAnswers(const QString& display, int timeoutMs) {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int n = 0; n < screenNumber && screens.rem > 0; ++n) xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t a = XCB_ATOM_NONE;
+        if (reply) a = reply->atom;
+        std::free(reply);
+        return a;
+    };
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const xcb_window_t probe = xcb_generate_id(c);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screens.data->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    const QDeadlineTimer deadline(timeoutMs);
+    bool answered = false;
+    while (!answered && !deadline.hasExpired() && !xcb_connection_has_error(c)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = probe;
+        message.type = request;
+        xcb_send_event(c, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+        // A window manager that runs answers within a few milliseconds; one that is still
+        // starting is asked again after a while.
+        const QDeadlineTimer askAgain(100);
+        while (!answered && !askAgain.hasExpired()) {
+            xcb_generic_event_t* e = xcb_poll_for_event(c);
+            if (!e) {
+                pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+                if (::poll(&p, 1, static_cast<int>(askAgain.remainingTime())) < 0 && errno != EINTR)
+                    break;
+                continue;
+            }
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == extents)
+                answered = true;
+            std::free(e);
+        }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_disconnect(c);
+    return answered;
+}
+
 // An X server of the caller's own (Xvfb picks a free display number and tells it) with a window
 // manager on it. Tests that each have one can run side by side: no window, bell or root-window
 // property of one is seen by another.
@@ -177,6 +246,17 @@ public:
     pid_t windowManagerPid() const { return wm_.pid(); }
     QString failure() const { return failure_; }
 
+    // What the X server and the window manager have written so far, each after its name.
+    QString logs() const {
+        QString text;
+        for (const QString& name : QDir(dir_.path()).entryList({"*.log"}, QDir::Files)) {
+            QFile f(log(name));
+            if (f.open(QIODevice::ReadOnly))
+                text += QStringLiteral("\n%1:\n%2").arg(name, QString::fromLocal8Bit(f.readAll()));
+        }
+        return text;
+    }
+
     // Takes the X server away, as a display that is gone is.
     void kill() { xvfb_.stop(); }
 
@@ -208,8 +288,9 @@ private:
         }
         if (!wm_.start(program, args, env, log(program + ".log")))
             return program + QStringLiteral(" could not be started (is it installed?)");
-        // A window mapped while the window manager starts may never be shown: it is there once
-        // it names its check window on the root window.
+        // It has begun to start once it names its check window on the root window, and has
+        // finished once it answers from its event loop: a window mapped in between may never be
+        // shown.
         const bool up = waitFor(
             [&] {
                 return !wm_.running() ||
@@ -220,19 +301,16 @@ private:
             20000, 20);
         if (!up || !wm_.running())
             return QStringLiteral("no window manager (%1) came up on %2").arg(program, name_);
+        if (!windowManagerAnswers(name_, 20000))
+            return QStringLiteral("the window manager (%1) on %2 does not answer")
+                .arg(program, name_);
         return {};
     }
 
     QString log(const QString& name) const { return dir_.filePath(name); }
 
     bool fail(const QString& why) {
-        failure_ = why;
-        for (const QString& name : QDir(dir_.path()).entryList({"*.log"}, QDir::Files)) {
-            QFile f(log(name));
-            if (f.open(QIODevice::ReadOnly))
-                failure_ +=
-                    QStringLiteral("\n%1:\n%2").arg(name, QString::fromLocal8Bit(f.readAll()));
-        }
+        failure_ = why + logs();
         wm_.stop();
         xvfb_.stop();
         return false;

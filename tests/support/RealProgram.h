@@ -106,11 +106,8 @@ public:
     bool waitForMainWindow(int timeoutMs = 60000) {
         const auto id = waitFor([&] { return mainWindow(); }, timeoutMs);
         if (!id) {
-            ADD_FAILURE() << "no main window; running: " << running()
-                          << "; windows of the process: "
-                          << run(QStringLiteral("xdotool"),
-                                 {"search", "--pid", QString::number(pid_), "--name", "."})
-                                 .toStdString();
+            ADD_FAILURE() << "no main window; running: " << running() << "\n"
+                          << whyNoWindow().toStdString();
             return false;
         }
         window_ = *id;
@@ -286,6 +283,70 @@ public:
     }
 
 private:
+    // What a start that shows no window leaves to look at: each window of the process as the X
+    // server and the window manager have it, whether the window manager is alive and where it
+    // and the program wait.
+    QString whyNoWindow() const {
+        QString out;
+        const QString pid = QString::number(pid_);
+        const QStringList ids = run(QStringLiteral("xdotool"), {"search", "--pid", pid})
+                                    .split('\n', Qt::SkipEmptyParts);
+        out += QStringLiteral("windows of the process: %1\n").arg(ids.join(' '));
+        for (const QString& id : ids) {
+            static const QRegularExpression state(
+                QStringLiteral("(Map State|Override Redirect State): \\S+"));
+            const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+            QStringList seen;
+            for (auto m = state.globalMatch(info); m.hasNext();) seen << m.next().captured(0);
+            const QString tree = run(QStringLiteral("xwininfo"), {"-children", "-id", id});
+            static const QRegularExpression parent(QStringLiteral("Parent window id: (\\S+)"));
+            seen << QStringLiteral("parent ") + parent.match(tree).captured(1);
+            out += QStringLiteral("%1: %2\n%3")
+                       .arg(id, seen.join(QStringLiteral(", ")),
+                            run(QStringLiteral("xprop"),
+                                {"-id", id, "WM_NAME", "WM_STATE", "_NET_WM_STATE",
+                                 "_NET_WM_WINDOW_TYPE", "WM_HINTS", "WM_TRANSIENT_FOR"}));
+        }
+        out += QStringLiteral("root: ") +
+               run(QStringLiteral("xprop"),
+                   {"-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"});
+        out += run(QStringLiteral("xwininfo"), {"-root", "-tree"});
+        const support::Desktop& desktop = support::desktopState();
+        for (const support::PrivateDisplay* d : {&desktop.display, &desktop.metacity})
+            if (d->windowManagerPid() > 0)
+                out += QStringLiteral("window manager on %1: %2%3\n")
+                           .arg(d->name(), processState(d->windowManagerPid()), d->logs());
+        out += QStringLiteral("program: ") + processState(pid_);
+        // Where each of its threads waits; gdb attaches to a process that is still there, and is
+        // given up on well within the test's own limit, so that the rest of this still shows.
+        if (running())
+            out += run(QStringLiteral("gdb"),
+                       {"-p", pid, "-batch", "-nx", "-ex", "thread apply all bt 30"}, 20000);
+        return out;
+    }
+
+    // A process's state and where each of its threads waits in the kernel.
+    static QString processState(qint64 pid) {
+        const QString proc = QStringLiteral("/proc/%1").arg(pid);
+        if (!QFile::exists(proc)) return QStringLiteral("%1 is gone\n").arg(pid);
+        QString out = QStringLiteral("%1\n").arg(pid);
+        const QStringList tasks =
+            QDir(proc + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& task : tasks) {
+            const QString dir = proc + QStringLiteral("/task/") + task;
+            auto text = [&](const char* name) {
+                return QString::fromUtf8(support::readFile(dir + "/" + name).value_or(QByteArray()))
+                    .trimmed();
+            };
+            // The state is the field after the name in parentheses, which may hold spaces.
+            const QString stat = text("stat");
+            out +=
+                QStringLiteral("  %1 %2 %3 in %4\n")
+                    .arg(task, text("comm"), stat.mid(stat.lastIndexOf(')') + 2, 1), text("wchan"));
+        }
+        return out;
+    }
+
     static bool isDialog(const QString& id) {
         return run(QStringLiteral("xprop"), {"-id", id, "_NET_WM_WINDOW_TYPE"})
             .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
