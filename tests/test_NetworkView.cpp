@@ -9,6 +9,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeSoundPlayer.h"
 #include "fakes/FakeTickTimer.h"
+#include "fakes/StripFixture.h"
 #include "support/SettingsFiles.h"
 #include "support/StageClient.h"
 #include "ui/NetworkView.h"
@@ -539,6 +540,39 @@ TEST_F(NetworkViewTest, TheSettingsKeysAreWrittenOnlyOnceSet) {
     view = std::make_unique<ui::NetworkView>(*model);
     view->restore();
     EXPECT_TRUE(view->isOn());
+}
+
+using NetworkViewItem = StripFixture;
+
+TEST_F(NetworkViewItem, ComesRightAfterTheMessageItemAndFollowsTheView) {
+    const quint16 port = stage::freePort();
+    writeSettings("[Network]\r\nPort=" + QByteArray::number(port) + "\r\n");
+    auto& f = create();
+    ui::NetworkView view(*model);
+    f.addNetworkView(view);
+    QStringList extensions;
+    for (QAction* a : f.ui.Extend1->actions()) extensions << a->text();
+    EXPECT_EQ(extensions,
+              (QStringList{"通知を表示(&N)", "残り時間表示(&R)", "1時間以上を数える(&L)",
+                           "大きな表示(&B)", "大きな表示の画面(&D)", "プリセット(&P)",
+                           "大きな表示の項目(&I)", "メッセージ(&M)...", "ネットワーク表示"}));
+    QAction* item = f.networkViewItem();
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(view.isOn());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(support::waitFor(
+        [&] { return request(port, "GET", "/api/v1/state").status == 200; }, 15000, 25));
+    // Turned off elsewhere (the bus), the mark follows.
+    view.setOn(false);
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(view.isOn());
+    EXPECT_FALSE(item->isChecked());
 }
 
 }  // namespace
