@@ -186,9 +186,10 @@ void StageServer::start(const QString& address, quint16 port) {
 }
 
 void StageServer::stop() {
-    for (const QPointer<QWebSocket>& v : std::as_const(viewerList_))
-        if (v) v->abort();
+    // Every socket goes here, while this is still a server that counts them out: one left to
+    // the base class's destructor would count itself out of an object that is no longer one.
     viewerList_.clear();
+    qDeleteAll(findChildren<QWebSocket*>(QString(), Qt::FindDirectChildrenOnly));
     if (listener_) {
         const QList<QTcpSocket*> sockets = listener_->findChildren<QTcpSocket*>();
         for (QTcpSocket* s : sockets) s->abort();
