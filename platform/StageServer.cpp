@@ -429,9 +429,9 @@ void StageServer::upgrade(TClient& client, const core::TRequestHead& head) {
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->setReadBufferSize(0);
     client.deleteLater();
-    // The WebSocket server deletes neither a socket whose handshake it refuses nor the socket
-    // of a viewer it made: until it is a viewer's, the socket is this server's to delete, and
-    // then it goes with its viewer.
+    // The WebSocket server does not delete the socket of a viewer it made, which therefore
+    // goes with its viewer. Until then it stays this server's: one that closes before it is a
+    // viewer's is deleted by the sweep, whatever the WebSocket server does with it.
     handedOver_.insert(peerKey(socket->peerAddress(), socket->peerPort()), socket);
     if (!sweep_.isActive()) sweep_.start();
     viewers_->handleConnection(socket);
