@@ -1,0 +1,151 @@
+"use strict";
+
+// The speaker's view: follows the strip through its WebSocket and shows what the audience
+// display shows, sized for a phone or a tablet at a lectern.
+(() => {
+    const params = new URLSearchParams(location.search);
+    // ?look=strip takes the strip's own colours; the default is a dark ground, which glares
+    // least in a darkened hall.
+    const stripLook = params.get("look") === "strip";
+    const showEnd = params.get("end") === "1";
+    const clockKey = "tocalet.speaker.clock";
+    let showClock =
+        params.has("clock") ? params.get("clock") === "1" : localStorage.getItem(clockKey) === "1";
+
+    const $ = (id) => document.getElementById(id);
+    const stage = $("stage");
+    const digits = $("digits");
+    const countBox = $("count-box");
+    const kind = $("kind");
+    const next = $("next");
+    const clock = $("clock");
+    const end = $("end");
+    const band = $("band");
+    const fill = band.querySelector(".fill");
+    const message = $("message");
+    const messageText = $("message-text");
+    const link = $("link");
+
+    let state = null;
+    let receivedAt = 0; // this device's clock when state came
+    let clockSkewMs = 0; // the laptop's clock minus this device's
+    let fitted = ""; // the text shape, box and message the sizes were fitted to
+
+    function minuteText(ms) {
+        const d = new Date(ms);
+        return String(d.getHours()).padStart(2, "0") + ":" + String(d.getMinutes()).padStart(2, "0");
+    }
+
+    function fit() {
+        const text = digits.textContent;
+        const key = [
+            text.replace(/[0-9]/g, "0"),
+            countBox.clientWidth,
+            countBox.clientHeight,
+            message.hidden ? "" : messageText.textContent,
+            message.clientWidth,
+            message.clientHeight,
+        ].join("|");
+        if (key === fitted) return;
+        fitted = key;
+        Tocalet.fitText(digits, text, countBox.clientWidth * 0.96, countBox.clientHeight * 0.86);
+        if (!message.hidden) fitMessage();
+    }
+
+    // The largest size at which the whole message shows in its area, found by halving.
+    function fitMessage() {
+        const w = message.clientWidth - 8;
+        const h = message.clientHeight - 4;
+        let low = 10;
+        let high = Math.max(low, Math.floor(h));
+        while (low < high) {
+            const mid = Math.ceil((low + high) / 2);
+            messageText.style.fontSize = mid + "px";
+            if (messageText.scrollHeight <= h && messageText.scrollWidth <= w) low = mid;
+            else high = mid - 1;
+        }
+        messageText.style.fontSize = low + "px";
+    }
+
+    function showColours() {
+        let ground, ink, digitInk;
+        if (stripLook) {
+            ground = state.digitsBackground;
+            ink = state.textColour;
+            digitInk = state.textColour;
+        } else {
+            // Past the last mark the digits take the bar's colour, as on the strip.
+            const lit = state.kind === "overtime" ? Tocalet.onDark(state.colour) : "#f4f4f4";
+            ground = "#000000";
+            ink = "#f4f4f4";
+            digitInk = lit;
+            // The flash turns the stage over, as it does the audience display's.
+            if (state.inverted) {
+                ground = lit;
+                ink = "#000000";
+                digitInk = "#000000";
+            }
+        }
+        stage.style.setProperty("--stage-ground", ground);
+        stage.style.setProperty("--stage-ink", ink);
+        stage.style.setProperty("--digit-ink", digitInk);
+        document.body.classList.toggle("inverted", !!state.inverted);
+        document.querySelector('meta[name="theme-color"]').content = ground;
+    }
+
+    function showItems() {
+        const now = Date.now();
+        if (showClock) clock.textContent = minuteText(now + clockSkewMs);
+        clock.hidden = !showClock;
+        const ends = showEnd && state && state.endInMs !== null && state.endInMs !== undefined;
+        end.hidden = !ends || showClock;
+        if (ends)
+            // To the nearest minute, as the strip tells it.
+            end.textContent = "終了 " + minuteText(receivedAt + clockSkewMs + state.endInMs + 30000);
+    }
+
+    function show(s) {
+        state = s;
+        receivedAt = Date.now();
+        if (typeof s.sentAt === "number") clockSkewMs = s.sentAt - receivedAt;
+        digits.textContent = s.text;
+        kind.textContent = s.kindText || "";
+        if (s.next) {
+            const bells = s.next.bells > 0 ? `・${s.next.bells}鈴` : "";
+            next.textContent = `次 ${s.next.text}${bells}`;
+        } else {
+            next.textContent = "";
+        }
+        const share = Math.max(0, Math.min(1, Number(s.share) || 0));
+        fill.style.width = share * 100 + "%";
+        fill.style.background = s.colour;
+        band.style.background = Tocalet.bandRest(s.colour);
+        band.setAttribute("aria-valuenow", Math.round(share * 100));
+        const text = s.message || "";
+        message.hidden = text === "";
+        if (messageText.textContent !== text) messageText.textContent = text;
+        message.classList.toggle("blinks", !!s.messageBlinks && text !== "");
+        showColours();
+        showItems();
+        fit();
+    }
+
+    function showLink(live) {
+        document.body.classList.toggle("stale", !live);
+        link.hidden = live;
+        if (!live) link.textContent = state ? "接続が切れました。再接続しています…" : "接続しています…";
+    }
+
+    // A tap anywhere turns the wall clock on or off, and is remembered on this device.
+    stage.addEventListener("click", () => {
+        showClock = !showClock;
+        localStorage.setItem(clockKey, showClock ? "1" : "0");
+        showItems();
+    });
+
+    window.addEventListener("resize", fit);
+    fit();
+    setInterval(showItems, 1000);
+    Tocalet.keepAwake();
+    Tocalet.follow({ token: Tocalet.tokenFromAddress(), onState: show, onLink: showLink });
+})();
