@@ -1,0 +1,429 @@
+// The pages of the network view in a real headless Chromium, served by the real program on
+// 127.0.0.1: the speaker's view follows the count and a firing, the control page drives the
+// strip with the user's token and is refused without it, and the view finds the strip again
+// after it has gone away.
+
+#include <gtest/gtest.h>
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "core/Alarms.h"
+#include "support/RealProgram.h"
+#include "support/RequireBus.h"
+#include "support/WebDriver.h"
+
+namespace {
+
+using support::WebDriver;
+
+constexpr char kToken[] = "lectern-7Qx2";
+
+// The bar's colour as the page gives it, "#rrggbb", for a colour value 0x00BBGGRR.
+QString colourName(core::Color bgr) {
+    return QStringLiteral("#%1%2%3")
+        .arg(bgr & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((bgr >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+// A computed CSS colour of the element, as "#rrggbb".
+constexpr char kComputedColour[] = R"(
+    const e = document.querySelector(arguments[0]);
+    if (!e) return null;
+    const m = getComputedStyle(e)[arguments[1]].match(/\d+/g);
+    return "#" + m.slice(0, 3).map((v) => (+v).toString(16).padStart(2, "0")).join("");
+)";
+
+class WebPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_BUS();
+        if (const QString gone = WebDriver::missing(); !gone.isEmpty()) {
+            if (RealProgram::displayRequired())
+                FAIL() << "the page tests need Debian's chromium and chromium-driver; missing: "
+                       << gone.toStdString();
+            GTEST_SKIP() << "needs chromium and chromedriver; missing: " << gone.toStdString();
+        }
+        port_ = support::freeLoopbackPort();
+        ASSERT_NE(port_, 0);
+        ASSERT_TRUE(browser.start()) << browser.failure().toStdString();
+    }
+
+    // The program with its network view on at the test's port, with more of the settings file
+    // after [Network]; waits until the view answers.
+    void startProgram(const QByteArray& more = {}) {
+        program.writeSettings(
+            QStringLiteral("[Network]\r\nEnabled=1\r\nAddress=127.0.0.1\r\nPort=%1\r\nToken=%2\r\n"
+                           "\r\n")
+                .arg(port_)
+                .arg(QLatin1String(kToken))
+                .toUtf8() +
+            more);
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(waitFor([&] { return state().status == 200; }, 30000))
+            << "the network view does not answer on port " << port_;
+    }
+
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    }
+
+    support::HttpAnswer state() const {
+        return support::http("GET", QUrl(url(QStringLiteral("/api/v1/state"))), {}, {}, 5000);
+    }
+    QJsonObject stateJson() const { return state().json(); }
+
+    // The strip's own word on the bus, past the network view.
+    static QVariant busProperty(const char* name) {
+        QDBusInterface strip(QStringLiteral("org.tocalet.Tocalet"),
+                             QStringLiteral("/org/tocalet/Tocalet"),
+                             QStringLiteral("org.tocalet.Tocalet1"));
+        return strip.property(name);
+    }
+    static QString busCall(const QString& method, const QVariantList& args = {}) {
+        QDBusInterface strip(QStringLiteral("org.tocalet.Tocalet"),
+                             QStringLiteral("/org/tocalet/Tocalet"),
+                             QStringLiteral("org.tocalet.Tocalet1"));
+        const QDBusMessage reply = strip.callWithArgumentList(QDBus::Block, method, args);
+        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage() : QString();
+    }
+
+    // Opens a page and waits until it shows the strip live.
+    void openLive(const QString& path) {
+        browser.open(url(path));
+        ASSERT_TRUE(waitFor([&] { return live(); }, 30000))
+            << "the page never showed a live link: " << browser.text("#link").toStdString();
+    }
+    bool live() {
+        return browser
+            .script(QStringLiteral("return !document.body.classList.contains('stale') && "
+                                   "document.getElementById('link').hidden;"))
+            .toBool();
+    }
+
+    template <class F>
+    static auto waitFor(F&& probe, int timeoutMs) -> decltype(probe()) {
+        return support::waitFor(std::forward<F>(probe), timeoutMs, 100);
+    }
+
+    RealProgram program;
+    WebDriver browser;
+    quint16 port_ = 0;
+};
+
+TEST_F(WebPages, SpeakerViewFollowsTheCountAndTakesAFiringsColour) {
+    // Slot 0 at 0:02, silent: it fires, colours the bar olive and flashes, and plays nothing.
+    ASSERT_NO_FATAL_FAILURE(startProgram("[Alarm0]\r\nMin=0\r\nSec=2\r\nChk=0\r\n\r\n"));
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
+    EXPECT_EQ(browser.text("#digits"), QStringLiteral("00:00"));
+    EXPECT_EQ(browser.text("#kind"), QStringLiteral("経過"));
+    ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+
+    // Read once a second, as a speaker glances at it: the digits move on, and no reading is
+    // behind the one before.
+    const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
+    QStringList readings;
+    for (int n = 0; n < 5; ++n) {
+        QTest::qWait(1000);
+        const QString digits = browser.text("#digits");
+        ASSERT_TRUE(shape.match(digits).hasMatch()) << digits.toStdString();
+        if (!readings.isEmpty()) {
+            EXPECT_GE(digits, readings.last());
+        }
+        readings << digits;
+    }
+    readings.removeDuplicates();
+    EXPECT_GE(readings.size(), 3) << readings.join(' ').toStdString();
+
+    // The band shows the firing's colour: the slot's, as the state tells it.
+    const QString olive = colourName(core::kSlotColors[0]);
+    ASSERT_TRUE(waitFor([&] { return stateJson().value("alarm").toInt() == 0; }, 30000));
+    EXPECT_EQ(stateJson().value("colour").toString(), olive);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return browser.script(kComputedColour, {"#band .fill", "backgroundColor"}).toString() ==
+                   olive;
+        },
+        10000))
+        << browser.script(kComputedColour, {"#band .fill", "backgroundColor"})
+               .toString()
+               .toStdString();
+    // And the page's digits are the state's, a second at most behind.
+    EXPECT_TRUE(waitFor(
+        [&] { return browser.text("#digits") == stateJson().value("text").toString(); }, 10000));
+}
+
+TEST_F(WebPages, SpeakerViewTurnsOverWithTheFlash) {
+    ASSERT_NO_FATAL_FAILURE(startProgram("[Alarm0]\r\nMin=0\r\nSec=1\r\nChk=0\r\n\r\n"));
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
+    ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+    // Ten inversions half a second apart follow a firing: the page, read as often as the
+    // driver allows, is seen turned over, its ground in the digits' colour, and back.
+    bool sawInverted = false;
+    bool sawPlainAfter = false;
+    waitFor(
+        [&] {
+            const QJsonObject page =
+                browser
+                    .script(QStringLiteral(
+                        "return {inverted: document.body.classList.contains('inverted'),"
+                        " ground: getComputedStyle(document.getElementById('stage'))"
+                        ".backgroundColor};"))
+                    .toObject();
+            if (page.value("inverted").toBool()) {
+                sawInverted = true;
+                EXPECT_NE(page.value("ground").toString(), QStringLiteral("rgb(0, 0, 0)"));
+            } else if (sawInverted) {
+                sawPlainAfter = true;
+            }
+            return sawInverted && sawPlainAfter;
+        },
+        30000);
+    EXPECT_TRUE(sawInverted);
+    EXPECT_TRUE(sawPlainAfter);
+}
+
+TEST_F(WebPages, ControlPageStartsAndStopsTheStripWithTheToken) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/control#token=") + QLatin1String(kToken)));
+    EXPECT_EQ(browser.text("#start"), QStringLiteral("Start"));
+    EXPECT_EQ(browser.text("#reset"), QStringLiteral("Reset"));
+    ASSERT_FALSE(busProperty("Running").toBool());
+
+    ASSERT_TRUE(browser.click(QStringLiteral("#start"))) << browser.lastError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return busProperty("Running").toBool(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return stateJson().value("running").toBool(); }, 20000));
+    // The buttons then read as the strip's do while it counts.
+    EXPECT_TRUE(waitFor([&] { return browser.text("#start") == QStringLiteral("Stop"); }, 20000));
+    EXPECT_EQ(browser.text("#reset"), QStringLiteral("ReStart"));
+    EXPECT_TRUE(waitFor([&] { return stateJson().value("elapsedMs").toInt() >= 1000; }, 20000));
+
+    ASSERT_TRUE(browser.click(QStringLiteral("#start")));
+    EXPECT_TRUE(waitFor([&] { return !busProperty("Running").toBool(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return browser.text("#start") == QStringLiteral("Start"); }, 20000));
+    EXPECT_TRUE(browser.text("#notice").isEmpty()) << browser.text("#notice").toStdString();
+}
+
+TEST_F(WebPages, ControlPageIsRefusedWithoutTheRightToken) {
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no token at all", "/control", "トークンがありません"},
+        {"a wrong token", "/control#token=not-the-token", "トークンが違います"},
+    };
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A token kept from an earlier visit would stand in for the missing one.
+        browser.open(url(QStringLiteral("/control")));
+        browser.script(QStringLiteral("localStorage.clear();"));
+        // A change of fragment alone would not load the page again.
+        browser.open(QStringLiteral("about:blank"));
+        ASSERT_NO_FATAL_FAILURE(openLive(QString::fromLatin1(c.path)));
+        ASSERT_TRUE(browser.click(QStringLiteral("#start")));
+        EXPECT_TRUE(waitFor(
+            [&] { return browser.text("#notice").contains(QString::fromUtf8(c.says)); }, 20000))
+            << browser.text("#notice").toStdString();
+        EXPECT_TRUE(browser
+                        .script(QStringLiteral(
+                            "return document.getElementById('notice').classList.contains("
+                            "'refused') && !document.getElementById('notice').hidden;"))
+                        .toBool());
+        // Whatever the page shows, the strip did not start.
+        QTest::qWait(1000);
+        EXPECT_FALSE(busProperty("Running").toBool());
+        EXPECT_FALSE(stateJson().value("running").toBool());
+    }
+    // Without the token the page cannot get past the server by itself either.
+    const support::HttpAnswer bare =
+        support::http("POST", QUrl(url(QStringLiteral("/api/v1/start"))), "{}", {}, 5000);
+    EXPECT_EQ(bare.status, 401);
+}
+
+TEST_F(WebPages, ControlPageSendsABlinkingMessageThatTheSpeakerSees) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/control#token=") + QLatin1String(kToken)));
+    const QString words = QStringLiteral("あと5分です");
+    ASSERT_TRUE(browser.type(QStringLiteral("#message-text"), words));
+    ASSERT_TRUE(browser.click(QStringLiteral("#message-blink")));
+    ASSERT_TRUE(browser.click(QStringLiteral("#message-send")));
+    EXPECT_TRUE(waitFor([&] { return busProperty("Message").toString() == words; }, 20000));
+    EXPECT_TRUE(waitFor(
+        [&] { return browser.text("#notice") == QStringLiteral("メッセージを送りました。"); },
+        20000));
+
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
+    EXPECT_TRUE(waitFor([&] { return browser.text("#message-text") == words; }, 20000));
+    const QJsonObject shown =
+        browser
+            .script(QStringLiteral(
+                "const m = document.getElementById('message');"
+                "return {hidden: m.hidden, blinks: m.classList.contains('blinks'),"
+                " animation: getComputedStyle(document.getElementById('message-text'))"
+                ".animationName};"))
+            .toObject();
+    EXPECT_FALSE(shown.value("hidden").toBool());
+    EXPECT_TRUE(shown.value("blinks").toBool());
+    EXPECT_EQ(shown.value("animation").toString(), QStringLiteral("message-blink"));
+
+    // Cleared from the control page, it leaves the speaker's view.
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/control#token=") + QLatin1String(kToken)));
+    ASSERT_TRUE(browser.click(QStringLiteral("#message-clear")));
+    EXPECT_TRUE(waitFor([&] { return busProperty("Message").toString().isEmpty(); }, 20000));
+}
+
+TEST_F(WebPages, SpeakerViewSaysSoWhileTheStripIsGoneAndFollowsItWhenBack) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
+    program.stop();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return !live() &&
+                   browser.text("#link") == QStringLiteral("接続が切れました。再接続しています…");
+        },
+        30000))
+        << browser.text("#link").toStdString();
+    // The last digits stay, but dimmed: they no longer look live.
+    EXPECT_LT(browser
+                  .script(QStringLiteral(
+                      "return +getComputedStyle(document.getElementById('digits')).opacity;"))
+                  .toDouble(),
+              0.5);
+
+    // The strip on the same port again: the page finds it by itself and counts with it.
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(waitFor([&] { return live(); }, 60000)) << browser.text("#link").toStdString();
+    ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+    EXPECT_TRUE(waitFor([&] { return browser.text("#digits") >= QStringLiteral("00:02"); }, 30000))
+        << browser.text("#digits").toStdString();
+}
+
+// Measured on the page laid out at each size: the digits lie wholly on the screen and fill its
+// width or the height left to them. With TOCALET_WEB_SCREENS set to a folder the test keeps a
+// picture of each page there.
+TEST_F(WebPages, DigitsFitPhonesAndTabletsInBothDirections) {
+    struct Screen {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Screen screens[] = {
+        {"phone-portrait", 390, 844},
+        {"phone-landscape", 844, 390},
+        {"tablet-portrait", 820, 1180},
+        {"tablet-landscape", 1180, 820},
+    };
+    struct Count {
+        const char* name;
+        QByteArray settings;
+        const char* text;  // a pattern of what the digits show
+        const char* message;
+    };
+    // The remaining time to a mark past the hour, with the long count, is "H:MM:SS" from the
+    // start; a mark passed at once gives overtime.
+    const Count counts[] = {
+        {"counting",
+         "[Alarm0]\r\nMin=12\r\nSec=0\r\nChk=1\r\n\r\n[Alarm1]\r\nMin=15\r\nSec=0\r\n"
+         "Chk=1\r\nBells=2\r\n\r\n",
+         "^\\d\\d:\\d\\d$", ""},
+        {"long",
+         "[Alarm0]\r\nMin=65\r\nSec=0\r\nChk=1\r\n\r\n[Config]\r\nRemaining=1\r\n"
+         "LongCount=1\r\n\r\n",
+         "^1:0\\d:\\d\\d$", ""},
+        {"overtime", "[Alarm3]\r\nMin=0\r\nSec=1\r\nChk=0\r\n\r\n[Config]\r\nRemaining=1\r\n\r\n",
+         "^\\+?\\d\\d:\\d\\d$", ""},
+        {"message", "[Alarm0]\r\nMin=12\r\nSec=0\r\nChk=1\r\n\r\n", "^\\d\\d:\\d\\d$",
+         "あと3分でまとめてください"},
+    };
+    const QString keep = qEnvironmentVariable("TOCALET_WEB_SCREENS");
+    if (!keep.isEmpty()) QDir().mkpath(keep);
+    for (const Count& count : counts) {
+        SCOPED_TRACE(count.name);
+        ASSERT_NO_FATAL_FAILURE(startProgram(count.settings));
+        ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+        if (*count.message) {
+            ASSERT_EQ(busCall(QStringLiteral("SetMessage"), {QString::fromUtf8(count.message)}),
+                      QString());
+        }
+        const QRegularExpression shape(QString::fromLatin1(count.text));
+        ASSERT_TRUE(waitFor(
+            [&] { return shape.match(stateJson().value("text").toString()).hasMatch(); }, 30000))
+            << stateJson().value("text").toString().toStdString();
+        if (QByteArrayView(count.name) == "overtime") {
+            ASSERT_TRUE(waitFor(
+                [&] { return stateJson().value("kind").toString() == QStringLiteral("overtime"); },
+                30000));
+        }
+        ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(screen.name);
+            browser.setViewport(screen.width, screen.height, true);
+            const QJsonObject m = waitFor(
+                                      [&]() -> std::optional<QJsonObject> {
+                                          // Laid out at the new size once the digits' box has its
+                                          // width.
+                                          const QJsonObject r = browser
+                                                                    .script(QStringLiteral(R"(
+                                    const d = document.getElementById("digits").getBoundingClientRect();
+                                    const box = document.getElementById("count-box").getBoundingClientRect();
+                                    const t = document.getElementById("message-text");
+                                    const mb = document.getElementById("message").getBoundingClientRect();
+                                    return {w: innerWidth, h: innerHeight, left: d.left, right: d.right,
+                                            top: d.top, bottom: d.bottom, boxH: box.height,
+                                            text: document.getElementById("digits").textContent,
+                                            msgFits: t.scrollHeight <= mb.height + 1 &&
+                                                     t.scrollWidth <= mb.width + 1,
+                                            msgBottom: mb.bottom, msg: t.textContent};)"))
+                                                                    .toObject();
+                                          if (r.value("w").toInt() != screen.width)
+                                              return std::nullopt;
+                                          return r;
+                                      },
+                                      10000)
+                                      .value_or(QJsonObject());
+            ASSERT_FALSE(m.isEmpty());
+            const double w = screen.width;
+            EXPECT_TRUE(shape.match(m.value("text").toString()).hasMatch())
+                << m.value("text").toString().toStdString();
+            EXPECT_GE(m.value("left").toDouble(), 0);
+            EXPECT_LE(m.value("right").toDouble(), w);
+            EXPECT_GE(m.value("top").toDouble(), 0);
+            EXPECT_LE(m.value("bottom").toDouble(), screen.height);
+            // Filled: most of the width, or most of the height the digits' box has.
+            const double width = m.value("right").toDouble() - m.value("left").toDouble();
+            const double height = m.value("bottom").toDouble() - m.value("top").toDouble();
+            EXPECT_TRUE(width >= 0.85 * w || height >= 0.75 * m.value("boxH").toDouble())
+                << "digits " << width << " x " << height << " in a box "
+                << m.value("boxH").toDouble() << " high";
+            if (*count.message) {
+                EXPECT_EQ(m.value("msg").toString(), QString::fromUtf8(count.message));
+                EXPECT_TRUE(m.value("msgFits").toBool());
+                EXPECT_LE(m.value("msgBottom").toDouble(), screen.height);
+            }
+            if (!keep.isEmpty())
+                support::writeFile(
+                    QStringLiteral("%1/speaker-%2-%3.png").arg(keep, count.name, screen.name),
+                    browser.screenshot());
+        }
+        program.stop();
+    }
+    if (!keep.isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(startProgram("[Alarm0]\r\nMin=12\r\nSec=0\r\nChk=1\r\n\r\n"));
+        ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+        browser.setViewport(390, 844, true);
+        ASSERT_NO_FATAL_FAILURE(
+            openLive(QStringLiteral("/control#token=") + QLatin1String(kToken)));
+        support::writeFile(keep + QStringLiteral("/control-phone.png"), browser.screenshot());
+    }
+}
+
+}  // namespace
