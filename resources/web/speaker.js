@@ -48,14 +48,14 @@
         ].join("|");
         if (key === fitted) return;
         fitted = key;
-        Tocalet.fitText(digits, text, countBox.clientWidth * 0.96, countBox.clientHeight * 0.86);
+        // Before the first state the dashes take the size of a count, not their own.
+        const shape = state ? text : "00:00";
+        Tocalet.fitText(digits, shape, countBox.clientWidth * 0.96, countBox.clientHeight * 0.86);
         if (!message.hidden) fitMessage();
     }
 
     // The largest size at which the whole message shows in its area, found by halving.
-    function fitMessage() {
-        const w = message.clientWidth - 8;
-        const h = message.clientHeight - 4;
+    function largestFit(w, h) {
         let low = 10;
         let high = Math.max(low, Math.floor(h));
         while (low < high) {
@@ -64,7 +64,20 @@
             if (messageText.scrollHeight <= h && messageText.scrollWidth <= w) low = mid;
             else high = mid - 1;
         }
-        messageText.style.fontSize = low + "px";
+        return low;
+    }
+    // A short message reads best on one line, even a little smaller than broken into lines
+    // that split a phrase.
+    function fitMessage() {
+        const box = getComputedStyle(message);
+        const w = message.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight);
+        const h = message.clientHeight - 4;
+        messageText.style.whiteSpace = "pre";
+        const oneLine = largestFit(w, h);
+        messageText.style.whiteSpace = "";
+        const broken = largestFit(w, h);
+        if (oneLine >= 0.6 * broken) messageText.style.whiteSpace = "pre";
+        messageText.style.fontSize = (oneLine >= 0.6 * broken ? oneLine : broken) + "px";
     }
 
     function showColours() {

@@ -128,11 +128,12 @@ const Tocalet = (() => {
         });
         return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2];
     }
-    // The unfilled rest of the band: the bar's colour dulled and darkened, so that the band
-    // says which colour the count is in before any of it is filled.
+    // The unfilled rest of the band: the bar's colour dulled towards grey, so that the band
+    // says which colour the count is in before any of it is filled, and a dark bar's filled
+    // part still stands out from it.
     function bandRest(colour) {
         const c = rgb(colour) || [0, 0, 128];
-        return hex(c.map((v) => v * 0.35 + 40));
+        return hex(c.map((v) => v * 0.3 + 0x55 * 0.7));
     }
     // A colour that stays readable on black: a dark one (navy) is lightened.
     function onDark(colour) {
