@@ -307,6 +307,22 @@ TEST_F(WebPages, SpeakerViewSaysSoWhileTheStripIsGoneAndFollowsItWhenBack) {
         << browser.text("#digits").toStdString();
 }
 
+TEST_F(WebPages, SpeakerViewWithTheTokenWhereViewingNeedsOne) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    program.stop();
+    // The same file with viewing closed to those without the token.
+    const QByteArray closed = program.readSettings()
+                                  .value_or(QByteArray())
+                                  .replace("Enabled=1", "Enabled=1\r\nOpenViewing=0");
+    program.writeSettings(closed);
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(waitFor([&] { return state().status == 401; }, 30000)) << state().status;
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/?token=") + QLatin1String(kToken)));
+    ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+    EXPECT_TRUE(waitFor([&] { return browser.text("#digits") >= QStringLiteral("00:02"); }, 30000))
+        << browser.text("#digits").toStdString();
+}
+
 // Measured on the page laid out at each size: the digits lie wholly on the screen and fill its
 // width or the height left to them. With TOCALET_WEB_SCREENS set to a folder the test keeps a
 // picture of each page there.

@@ -127,12 +127,13 @@
         shownMessage.textContent = s.message ? "表示中: " + s.message : "";
     }
 
-    function showLink(live) {
+    function showLink(live, why) {
         document.body.classList.toggle("stale", !live);
         $("link").hidden = live;
-        if (!live) $("link").textContent = digits.textContent === "--:--"
-            ? "接続しています…"
-            : "接続が切れました。再接続しています…";
+        if (live) return;
+        if (why === "token") $("link").textContent = refusal(401);
+        else if (digits.textContent === "--:--") $("link").textContent = "接続しています…";
+        else $("link").textContent = "接続が切れました。再接続しています…";
     }
 
     Tocalet.follow({ token: () => token, onState: show, onLink: showLink });

@@ -143,10 +143,15 @@
         fit();
     }
 
-    function showLink(live) {
+    function showLink(live, why) {
         document.body.classList.toggle("stale", !live);
         link.hidden = live;
-        if (!live) link.textContent = state ? "接続が切れました。再接続しています…" : "接続しています…";
+        if (live) return;
+        if (why === "token")
+            link.textContent = Tocalet.tokenFromAddress()
+                ? "トークンが違います。正しいアドレスを開き直してください。"
+                : "この表示にはトークンが要ります。アドレスに ?token= を付けてください。";
+        else link.textContent = state ? "接続が切れました。再接続しています…" : "接続しています…";
     }
 
     // A tap anywhere turns the wall clock on or off, and is remembered on this device.

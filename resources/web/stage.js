@@ -15,7 +15,9 @@ const Tocalet = (() => {
     // Keeps one WebSocket to the strip open: each message is the strip's whole state. After a
     // drop it tries again, waiting longer each time up to a few seconds, so that a laptop that
     // wakes or a network that comes back is followed within moments without a storm of tries.
-    // token is the token or a function that gives the one to use now. A link that stays silent while the count runs is taken as dead: a laptop that slept
+    // token is the token or a function that gives the one to use now; onLink(live, why) hears
+    // of each change of the link, why being "token" when the server wants a token it was not
+    // given. A link that stays silent while the count runs is taken as dead: a laptop that slept
     // leaves sockets that look open and carry nothing.
     function follow({ token, onState, onLink }) {
         const firstDelayMs = 500;
@@ -43,6 +45,17 @@ const Tocalet = (() => {
             clearTimeout(retry);
             retry = setTimeout(open, delayMs);
             delayMs = Math.min(delayMs * 2, longestDelayMs);
+        }
+
+        // A browser does not tell why a WebSocket was refused: the state, asked for with the
+        // same token, tells whether the token is what is missing.
+        async function explainRefusal(query) {
+            try {
+                const answer = await fetch("/api/v1/state" + query, { cache: "no-store" });
+                if (!socket && (answer.status === 401 || answer.status === 403)) onLink(false, "token");
+            } catch (e) {
+                // The strip is away: the retry says so.
+            }
         }
 
         function open() {
@@ -75,6 +88,7 @@ const Tocalet = (() => {
                 socket = null;
                 clearTimeout(watchdog);
                 setLive(false);
+                explainRefusal(query);
                 scheduleRetry();
             };
             ws.onerror = () => ws.close();
