@@ -155,4 +155,21 @@ std::optional<int> TAlarmSchedule::shownSlotAt(std::int64_t seconds) const {
     return std::nullopt;
 }
 
+TNextMark nextMark(const TAlarmSchedule& alarms, std::int64_t elapsedMs) {
+    TNextMark next;
+    next.inHourMs = alarms.LongCount ? elapsedMs : elapsedMs % 3'600'000;
+    const std::int64_t shownMs = next.inHourMs / 1000 * 1000;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const TAlarm& a = alarms.Alarms[static_cast<std::size_t>(slot)];
+        const std::int64_t ms = (std::int64_t{a.Min} * 60 + a.Sec) * 1000;
+        if (!a.Chk || ms <= 0) continue;
+        next.lastMs = std::max(next.lastMs, ms);
+        if (ms > shownMs && (next.slot < 0 || ms < next.ms)) {
+            next.slot = slot;
+            next.ms = ms;
+        }
+    }
+    return next;
+}
+
 }  // namespace core

@@ -113,4 +113,14 @@ private:
     bool setSlot(int slot) const;
 };
 
+// The mark the count comes to next and the last set one, as the displays tell them: without
+// LongCount the marks come round again every hour, so both are within the hour of the count.
+struct TNextMark {
+    int slot = -1;              // the next set slot after the second shown, -1 for none
+    std::int64_t ms = 0;        // its time within the hour
+    std::int64_t lastMs = 0;    // the latest set mark's time, 0 for none
+    std::int64_t inHourMs = 0;  // the count as the marks are measured against
+};
+TNextMark nextMark(const TAlarmSchedule& alarms, std::int64_t elapsedMs);
+
 }  // namespace core

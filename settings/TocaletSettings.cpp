@@ -235,4 +235,25 @@ std::string decodeLine(std::string_view line) {
     return text;
 }
 
+namespace {
+constexpr char kNetwork[] = "Network";
+}
+
+TNetworkSettings readNetwork(const TSettingsFile& file) {
+    TNetworkSettings n;
+    n.Enabled = file.ReadBool(kNetwork, "Enabled", n.Enabled);
+    n.Address = file.ReadString(kNetwork, "Address", n.Address);
+    n.Port = file.ReadInteger(kNetwork, "Port", n.Port);
+    if (n.Port < 1 || n.Port > 65535) n.Port = kDefaultStagePort;
+    n.Token = file.ReadString(kNetwork, "Token", n.Token);
+    n.OpenViewing = file.ReadBool(kNetwork, "OpenViewing", n.OpenViewing);
+    return n;
+}
+
+void writeNetworkEnabled(TSettingsFile& file, bool on) { file.WriteBool(kNetwork, "Enabled", on); }
+
+void writeNetworkToken(TSettingsFile& file, const std::string& token) {
+    file.WriteString(kNetwork, "Token", token);
+}
+
 }  // namespace settings

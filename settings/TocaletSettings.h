@@ -118,4 +118,19 @@ TWindowSettings readWindow(const TSettingsFile& file, const TWindowSettings& cur
 // ([Window] when the section is new). Color is only ever read.
 void writeWindow(TSettingsFile& file, const TWindowSettings& window);
 
+// The network view, section [Network]. Each key is written only when it is set: a file
+// without the section reads as the view off, on every local address, port kDefaultStagePort,
+// no token yet and open viewing.
+constexpr std::int32_t kDefaultStagePort = 8470;
+struct TNetworkSettings {
+    bool Enabled = false;
+    std::string Address;  // empty for every local address
+    std::int32_t Port = kDefaultStagePort;
+    std::string Token;  // empty until first made
+    bool OpenViewing = true;
+};
+TNetworkSettings readNetwork(const TSettingsFile& file);
+void writeNetworkEnabled(TSettingsFile& file, bool on);
+void writeNetworkToken(TSettingsFile& file, const std::string& token);
+
 }  // namespace settings

@@ -208,7 +208,7 @@ TEST(RemoteControl, TheInterfaceOnTheBusIsTheInterfaceFile) {
     QDomDocument described;
     ASSERT_TRUE(described.setContent(&file));
     const QStringList expected = membersOf(described, kInterface);
-    ASSERT_EQ(expected.size(), 16) << expected.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(expected.size(), 18) << expected.join(QLatin1Char('\n')).toStdString();
 
     RealProgram p;
     startOnBus(p);

@@ -169,17 +169,26 @@ AudienceWindow::AudienceWindow(StripModel& model) : model_(model), widestDigit_(
         connect(&model_, change, this, &AudienceWindow::follow);
 }
 
-void AudienceWindow::follow() {
+TAudienceColours audienceColours(const StripModel& model) {
     // The strip's colours, which the flash swaps; past the last alarm the digits take the
     // slot's colour, as the strip's counter does.
     const QColor normalText = QApplication::palette().color(QPalette::WindowText);
-    const bool inverted = model_.inverted();
+    const bool inverted = model.inverted();
+    TAudienceColours c;
+    c.foreground = inverted ? model.background() : normalText;
+    c.background = inverted ? normalText : model.background();
+    c.text = c.foreground;
+    if (model.kind() == StripModel::CountKind::Overtime)
+        c.text = overtimeColor(c.background, kOvertimeContrast);
+    return c;
+}
+
+void AudienceWindow::follow() {
+    const TAudienceColours colours = audienceColours(model_);
     const QString& text = model_.text();
-    const QColor foreground = inverted ? model_.background() : normalText;
-    const QColor background = inverted ? normalText : model_.background();
-    QColor textColor = foreground;
-    if (model_.kind() == StripModel::CountKind::Overtime)
-        textColor = overtimeColor(background, kOvertimeContrast);
+    const QColor& foreground = colours.foreground;
+    const QColor& background = colours.background;
+    const QColor& textColor = colours.text;
     const QColor band = model_.barColor();
     const double share = model_.barShare();
     const bool whole = textColor != textColor_ || background != background_ ||
@@ -266,23 +275,8 @@ void AudienceWindow::followItems() {
         if (kind.isEmpty()) kind = QStringLiteral("経過");
     }
     const core::TAlarmSchedule& alarms = model_.alarms();
-    const qint64 elapsed = model_.elapsedMs();
-    // Without the long count the marks come round again every hour, as they fire.
-    const qint64 inHour = alarms.LongCount ? elapsed : elapsed % 3'600'000;
-    const qint64 shownMs = inHour / 1000 * 1000;
-    int nextSlot = -1;
-    qint64 nextMs = 0;
-    qint64 lastMs = 0;
-    for (int slot = 0; slot < core::kSlots; ++slot) {
-        const core::TAlarm& a = alarms.Alarms[slot];
-        const qint64 ms = (qint64{a.Min} * 60 + a.Sec) * 1000;
-        if (!a.Chk || ms <= 0) continue;
-        lastMs = std::max(lastMs, ms);
-        if (ms > shownMs && (nextSlot < 0 || ms < nextMs)) {
-            nextSlot = slot;
-            nextMs = ms;
-        }
-    }
+    const core::TNextMark mark = core::nextMark(alarms, model_.elapsedMs());
+    const int nextSlot = mark.slot;
     QString next;
     if (showsItem(TAudienceItem::Next) && nextSlot >= 0)
         next = QStringLiteral("次 %1・%2鈴")
@@ -292,9 +286,10 @@ void AudienceWindow::followItems() {
     QString clock;
     if (showsItem(TAudienceItem::Clock)) clock = minuteText(now);
     QString end;
-    if (showsItem(TAudienceItem::End) && lastMs > inHour)
+    if (showsItem(TAudienceItem::End) && mark.lastMs > mark.inHourMs)
         // To the nearest minute: a start a moment before the hour still ends on the half hour.
-        end = QStringLiteral("終了 ") + minuteText(now.addMSecs(lastMs - inHour + 30'000));
+        end = QStringLiteral("終了 ") +
+              minuteText(now.addMSecs(mark.lastMs - mark.inHourMs + 30'000));
     const std::pair<QString*, const QString*> changes[] = {
         {&kind_, &kind}, {&next_, &next}, {&clock_, &clock}, {&end_, &end}};
     const Qt::Alignment corners[] = {Qt::AlignTop | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignLeft,

@@ -155,4 +155,13 @@ private:
     QTimer minute_;
 };
 
+// The colours the audience display shows the count in now: the digits, the other texts and
+// the ground behind them. Every view that shows the digits as the room sees them takes these.
+struct TAudienceColours {
+    QColor text;
+    QColor foreground;
+    QColor background;
+};
+TAudienceColours audienceColours(const StripModel& model);
+
 }  // namespace ui

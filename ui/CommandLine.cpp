@@ -35,6 +35,7 @@ constexpr std::array<TOption, 7> kOptions{{
 
 constexpr char kPresetMethod[] = "LoadPreset";
 constexpr char kMessageMethod[] = "SetMessage";
+constexpr char kNetworkViewMethod[] = "SetNetworkView";
 
 TCommandLine usageError(const QString& message) {
     std::fprintf(stderr, "Tocalet: %s\nTry 'Tocalet --help' for the options.\n",
@@ -72,6 +73,12 @@ TCommandLine readCommandLine(const QStringList& arguments) {
                        "(--clear-message) or another one is shown."),
         QStringLiteral("TEXT"));
     parser.addOption(message);
+    const QCommandLineOption networkView(
+        QStringLiteral("network-view"),
+        QStringLiteral("Turn the network view on: the strip is shown to browsers on the local "
+                       "network and takes control calls from them (the menu item "
+                       "ネットワーク表示)."));
+    parser.addOption(networkView);
     if (!parser.parse(arguments)) return usageError(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
@@ -91,6 +98,12 @@ TCommandLine readCommandLine(const QStringList& arguments) {
     const std::pair<const QCommandLineOption*, TCommand> valued[] = {{&preset, TCommand::Preset},
                                                                      {&message, TCommand::Message}};
     QVariantList carried;
+    if (parser.isSet(networkView)) {
+        if (command != TCommand::None)
+            return usageError(QStringLiteral("give one option at a time."));
+        command = TCommand::NetworkView;
+        carried = {true};
+    }
     for (const auto& [option, valuedCommand] : valued) {
         if (!parser.isSet(*option)) continue;
         if (command != TCommand::None || parser.values(*option).size() > 1)
@@ -107,6 +120,7 @@ TCommandLine readCommandLine(const QStringList& arguments) {
 QString busMethod(TCommand command) {
     if (command == TCommand::Preset) return QString::fromLatin1(kPresetMethod);
     if (command == TCommand::Message) return QString::fromLatin1(kMessageMethod);
+    if (command == TCommand::NetworkView) return QString::fromLatin1(kNetworkViewMethod);
     for (const TOption& o : kOptions)
         if (o.command == command) return QString::fromLatin1(o.method);
     return {};
@@ -116,6 +130,10 @@ void runCommand(RemoteControl& remote, TCommand command, const QVariantList& arg
     if (command == TCommand::None || command == TCommand::Preset) return;
     if (command == TCommand::Message) {
         remote.SetMessage(arguments.value(0).toString());
+        return;
+    }
+    if (command == TCommand::NetworkView) {
+        remote.SetNetworkView(arguments.value(0).toBool());
         return;
     }
     QMetaObject::invokeMethod(&remote, busMethod(command).toLatin1().constData());

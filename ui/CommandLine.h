@@ -21,14 +21,15 @@ enum class TCommand {
     Audience,
     Preset,
     ClearMessage,
-    Message
+    Message,
+    NetworkView
 };
 
 struct TCommandLine {
     TCommand command = TCommand::None;
     // Set when the program is to end at once with this status, its message already printed.
     std::optional<int> exitStatus;
-    // What the bus call carries: the preset's name, or the message.
+    // What the bus call carries: the preset's name, the message, or true for the network view.
     QVariantList arguments;
     // --new-strip: a strip of its own, whatever copy runs; a command is carried out in it.
     bool newStrip = false;

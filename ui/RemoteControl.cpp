@@ -10,6 +10,7 @@
 #include "platform/SessionBus.h"
 #include "settings/Presets.h"
 #include "ui/ErrorBox.h"
+#include "ui/NetworkView.h"
 #include "ui/StripModel.h"
 
 namespace ui {
@@ -136,6 +137,25 @@ void RemoteControl::Open(const QStringList& /*uris*/, const QVariantMap& /*platf
 void RemoteControl::SetMessage(const QString& text) { model_.setMessage(text); }
 
 void RemoteControl::ClearMessage() { model_.clearMessage(); }
+
+bool RemoteControl::networkView() const { return network_ && network_->isOn(); }
+
+void RemoteControl::setNetworkView(NetworkView* view) {
+    network_ = view;
+    if (!view) return;
+    connect(view, &NetworkView::changed, this, [this] {
+        if (published_) propertiesChanged({{QStringLiteral("NetworkView"), networkView()}});
+    });
+}
+
+void RemoteControl::SetNetworkView(bool on) {
+    if (!network_) return refuse(kFailed, "no network view");
+    try {
+        network_->setOn(on);
+    } catch (const std::exception& e) {
+        refuse(kFailed, e.what());
+    }
+}
 
 void RemoteControl::refuse(const char* error, const std::string& message) {
     // The caller hears of it; a box would hold the reply up until someone at the strip saw it.

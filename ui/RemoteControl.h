@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class NetworkView;
 class StripModel;
 
 // The strip on the session bus, as resources/dbus/org.tocalet.Tocalet1.xml describes it: the
@@ -23,6 +24,7 @@ class RemoteControl : public QObject, protected QDBusContext {
     Q_PROPERTY(QString Text READ text)
     Q_PROPERTY(int Alarm READ alarm)
     Q_PROPERTY(QString Message READ message)
+    Q_PROPERTY(bool NetworkView READ networkView)
 
 public:
     explicit RemoteControl(StripModel& model);
@@ -36,6 +38,9 @@ public:
     QString text() const;
     int alarm() const;
     QString message() const;
+    bool networkView() const;
+    // The network view that SetNetworkView turns on and off; none until given.
+    void setNetworkView(NetworkView* view);
 
 public slots:
     void StartStop();
@@ -51,6 +56,8 @@ public slots:
     // Shows the message on the audience display until cleared; an empty one clears it.
     void SetMessage(const QString& text);
     void ClearMessage();
+    // Turns the network view on or off, as the menu item does.
+    void SetNetworkView(bool on);
 
 public slots:
     void Activate(const QVariantMap& platformData);
@@ -67,6 +74,7 @@ private:
     void refuse(const char* error, const std::string& message);
 
     StripModel& model_;
+    NetworkView* network_ = nullptr;
     bool published_ = false;
 };
 

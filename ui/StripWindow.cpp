@@ -21,6 +21,7 @@
 #include "ui/KeyboardMenu.h"
 #include "ui/KindLabel.h"
 #include "ui/MessageDialog.h"
+#include "ui/NetworkView.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetMenu.h"
 #include "ui/ScreenMenu.h"
@@ -103,6 +104,22 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
     connectModel();
 
     guarded([this] { restoreSettings(); });
+}
+
+void StripWindow::addNetworkView(NetworkView& view) {
+    const QList<QAction*> items = ui.Extend1->actions();
+    const qsizetype at = items.indexOf(messageItem_);
+    networkViewItem_ = new QAction(QStringLiteral("ネットワーク表示"), ui.Extend1);
+    networkViewItem_->setObjectName(QStringLiteral("NetworkView1"));
+    networkViewItem_->setCheckable(true);
+    networkViewItem_->setChecked(view.isOn());
+    ui.Extend1->insertAction(items.value(at + 1), networkViewItem_);
+    connect(networkViewItem_, &QAction::triggered, this, [this, &view] {
+        networkViewItem_->setChecked(view.isOn());
+        guarded([&view] { view.setOn(!view.isOn()); });
+    });
+    connect(&view, &NetworkView::changed, networkViewItem_,
+            [this, &view] { networkViewItem_->setChecked(view.isOn()); });
 }
 
 StripWindow::~StripWindow() {

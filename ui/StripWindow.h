@@ -19,6 +19,7 @@
 namespace ui {
 
 class AudienceWindow;
+class NetworkView;
 class TAudienceItemsMenu;
 class TPresetMenu;
 class TScreenMenu;
@@ -52,6 +53,9 @@ public:
     TPresetMenu* presetMenu() const { return presets_; }
     TAudienceItemsMenu* audienceItemsMenu() const { return audienceItems_; }
     QAction* messageItem() const { return messageItem_; }
+    // Adds 拡張 > ネットワーク表示, checked while the view is on, after the message item.
+    void addNetworkView(NetworkView& view);
+    QAction* networkViewItem() const { return networkViewItem_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void raiseWindow();
     QRect outerBounds() const { return frame_->outer(); }
@@ -113,6 +117,7 @@ private:
     TScreenMenu* audienceScreens_;
     TAudienceItemsMenu* audienceItems_;
     QAction* messageItem_;
+    QAction* networkViewItem_ = nullptr;
     platform::TWindowStyle style_{*this};
     platform::TStackAbove aboveAudience_{*this};
     bool savedForSessionEnd_ = false;

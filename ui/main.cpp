@@ -22,6 +22,7 @@
 #include "ui/Help.h"
 #include "ui/Icons.h"
 #include "ui/LauncherEntry.h"
+#include "ui/NetworkView.h"
 #include "ui/Notifier.h"
 #include "ui/QtFileDialog.h"
 #include "ui/RemoteControl.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &strip,
                      [&strip] { strip.saveForSessionEnd(); });
     ui::RemoteControl remote(model);
+    ui::NetworkView network(model);
+    strip.addNetworkView(network);
+    remote.setNetworkView(&network);
     std::unique_ptr<ui::LauncherEntry> launcher;
     std::unique_ptr<ui::Notifier> notifier;
     strip.show();
@@ -137,6 +141,7 @@ int main(int argc, char** argv) {
             launcher = std::make_unique<ui::LauncherEntry>(model);
             notifier = std::make_unique<ui::Notifier>(model);
         }
+        network.restore();
         ui::runCommand(remote, command, commandLine.arguments);
     });
     return QApplication::exec();
