@@ -40,6 +40,20 @@ constexpr char kComputedColour[] = R"(
     return "#" + m.slice(0, 3).map((v) => (+v).toString(16).padStart(2, "0")).join("");
 )";
 
+// Where the speaker's view has put its parts, once laid out at the given width and settled:
+// the same twice running.
+constexpr char kSpeakerLayout[] = R"(
+    const d = document.getElementById("digits").getBoundingClientRect();
+    const box = document.getElementById("count-box").getBoundingClientRect();
+    const t = document.getElementById("message-text");
+    const mb = document.getElementById("message").getBoundingClientRect();
+    return {w: innerWidth, h: innerHeight, left: d.left, right: d.right, top: d.top,
+            bottom: d.bottom, boxH: box.height,
+            text: document.getElementById("digits").textContent,
+            msgFits: t.scrollHeight <= mb.height + 1 && t.scrollWidth <= mb.width + 1,
+            msgBottom: mb.bottom, msg: t.textContent, msgSize: parseFloat(getComputedStyle(t).fontSize)};
+)";
+
 class WebPages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,6 +119,19 @@ protected:
             .script(QStringLiteral("return !document.body.classList.contains('stale') && "
                                    "document.getElementById('link').hidden;"))
             .toBool();
+    }
+
+    QJsonObject settledLayout(int width) {
+        QJsonObject last;
+        return waitFor(
+                   [&]() -> std::optional<QJsonObject> {
+                       const QJsonObject now = browser.script(kSpeakerLayout).toObject();
+                       const bool settled = now.value("w").toInt() == width && now == last;
+                       last = now;
+                       return settled ? std::optional(now) : std::nullopt;
+                   },
+                   10000)
+            .value_or(QJsonObject());
     }
 
     template <class F>
@@ -379,33 +406,18 @@ TEST_F(WebPages, DigitsFitPhonesAndTabletsInBothDirections) {
                 [&] { return stateJson().value("kind").toString() == QStringLiteral("overtime"); },
                 30000));
         }
+        // A few seconds in, past any flash, as a speaker mostly sees it.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QJsonObject now = stateJson();
+                return now.value("elapsedMs").toInt() >= 3000 && !now.value("flashing").toBool();
+            },
+            30000));
         ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
         for (const Screen& screen : screens) {
             SCOPED_TRACE(screen.name);
             browser.setViewport(screen.width, screen.height, true);
-            const QJsonObject m = waitFor(
-                                      [&]() -> std::optional<QJsonObject> {
-                                          // Laid out at the new size once the digits' box has its
-                                          // width.
-                                          const QJsonObject r = browser
-                                                                    .script(QStringLiteral(R"(
-                                    const d = document.getElementById("digits").getBoundingClientRect();
-                                    const box = document.getElementById("count-box").getBoundingClientRect();
-                                    const t = document.getElementById("message-text");
-                                    const mb = document.getElementById("message").getBoundingClientRect();
-                                    return {w: innerWidth, h: innerHeight, left: d.left, right: d.right,
-                                            top: d.top, bottom: d.bottom, boxH: box.height,
-                                            text: document.getElementById("digits").textContent,
-                                            msgFits: t.scrollHeight <= mb.height + 1 &&
-                                                     t.scrollWidth <= mb.width + 1,
-                                            msgBottom: mb.bottom, msg: t.textContent};)"))
-                                                                    .toObject();
-                                          if (r.value("w").toInt() != screen.width)
-                                              return std::nullopt;
-                                          return r;
-                                      },
-                                      10000)
-                                      .value_or(QJsonObject());
+            const QJsonObject m = settledLayout(screen.width);
             ASSERT_FALSE(m.isEmpty());
             const double w = screen.width;
             EXPECT_TRUE(shape.match(m.value("text").toString()).hasMatch())
@@ -423,6 +435,9 @@ TEST_F(WebPages, DigitsFitPhonesAndTabletsInBothDirections) {
             if (*count.message) {
                 EXPECT_EQ(m.value("msg").toString(), QString::fromUtf8(count.message));
                 EXPECT_TRUE(m.value("msgFits").toBool());
+                // Large enough to read from a step back, on any of these screens.
+                EXPECT_GE(m.value("msgSize").toDouble(),
+                          0.1 * std::min(screen.width, screen.height));
                 EXPECT_LE(m.value("msgBottom").toDouble(), screen.height);
             }
             if (!keep.isEmpty())

@@ -67,17 +67,21 @@
         return low;
     }
     // A short message reads best on one line, even a little smaller than broken into lines
-    // that split a phrase.
+    // that split a phrase; a long one is better large on several.
     function fitMessage() {
         const box = getComputedStyle(message);
-        const w = message.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight);
+        // Widths of elements come as whole pixels, rounded up.
+        const w = Math.ceil(
+            message.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight),
+        );
         const h = message.clientHeight - 4;
         messageText.style.whiteSpace = "pre";
         const oneLine = largestFit(w, h);
         messageText.style.whiteSpace = "";
         const broken = largestFit(w, h);
-        if (oneLine >= 0.6 * broken) messageText.style.whiteSpace = "pre";
-        messageText.style.fontSize = (oneLine >= 0.6 * broken ? oneLine : broken) + "px";
+        const single = oneLine >= 0.8 * broken;
+        if (single) messageText.style.whiteSpace = "pre";
+        messageText.style.fontSize = (single ? oneLine : broken) + "px";
     }
 
     function showColours() {
@@ -161,7 +165,10 @@
         showItems();
     });
 
-    window.addEventListener("resize", fit);
+    // The boxes, not the window: a turned phone, a message that comes or goes and the
+    // browser's own bars all change them.
+    new ResizeObserver(fit).observe(countBox);
+    new ResizeObserver(fit).observe(message);
     fit();
     setInterval(showItems, 1000);
     Tocalet.keepAwake();

@@ -201,7 +201,7 @@ private:
             session("POST", "element", QJsonObject{{"using", "css selector"}, {"value", selector}})
                 .toObject();
         // The W3C protocol names an element by this fixed key.
-        return found.value(QStringLiteral("element-6066-11e4-a52e-4f735466cecc")).toString();
+        return found.value(QStringLiteral("element-6066-11e4-a52e-4f735466cecf")).toString();
     }
 
     QJsonValue session(const QByteArray& method, const QString& path,
