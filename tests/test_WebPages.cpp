@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 #include "core/Alarms.h"
 #include "support/RealProgram.h"
@@ -309,29 +310,51 @@ TEST_F(WebPages, ControlPageSendsABlinkingMessageThatTheSpeakerSees) {
 }
 
 TEST_F(WebPages, SpeakerViewSaysSoWhileTheStripIsGoneAndFollowsItWhenBack) {
+    struct Case {
+        const char* name;
+        std::function<bool()> away;
+        std::function<bool()> back;
+    };
+    const Case cases[] = {
+        {"the strip ends and starts again on the same port",
+         [&] {
+             program.stop();
+             return true;
+         },
+         [&] { return program.start(); }},
+        {"the view is turned off and on over the bus",
+         [&] { return busCall(QStringLiteral("SetNetworkView"), {false}).isEmpty(); },
+         [&] { return busCall(QStringLiteral("SetNetworkView"), {true}).isEmpty(); }},
+    };
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
-    program.stop();
-    EXPECT_TRUE(waitFor(
-        [&] {
-            return !live() &&
-                   browser.text("#link") == QStringLiteral("接続が切れました。再接続しています…");
-        },
-        30000))
-        << browser.text("#link").toStdString();
-    // The last digits stay, but dimmed: they no longer look live.
-    EXPECT_LT(browser
-                  .script(QStringLiteral(
-                      "return +getComputedStyle(document.getElementById('digits')).opacity;"))
-                  .toDouble(),
-              0.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/")));
+        ASSERT_TRUE(c.away());
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return !live() && browser.text("#link") ==
+                                      QStringLiteral("接続が切れました。再接続しています…");
+            },
+            30000))
+            << browser.text("#link").toStdString();
+        // The last digits stay, but dimmed: they no longer look live.
+        EXPECT_LT(browser
+                      .script(QStringLiteral(
+                          "return +getComputedStyle(document.getElementById('digits')).opacity;"))
+                      .toDouble(),
+                  0.5);
 
-    // The strip on the same port again: the page finds it by itself and counts with it.
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(waitFor([&] { return live(); }, 60000)) << browser.text("#link").toStdString();
-    ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
-    EXPECT_TRUE(waitFor([&] { return browser.text("#digits") >= QStringLiteral("00:02"); }, 30000))
-        << browser.text("#digits").toStdString();
+        // Back: the page finds the strip by itself and counts with it.
+        ASSERT_TRUE(c.back());
+        ASSERT_TRUE(waitFor([&] { return live(); }, 60000)) << browser.text("#link").toStdString();
+        ASSERT_EQ(busCall(QStringLiteral("Reset")), QString());
+        ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+        EXPECT_TRUE(
+            waitFor([&] { return browser.text("#digits") >= QStringLiteral("00:02"); }, 30000))
+            << browser.text("#digits").toStdString();
+        ASSERT_EQ(busCall(QStringLiteral("Stop")), QString());
+    }
 }
 
 TEST_F(WebPages, SpeakerViewWithTheTokenWhereViewingNeedsOne) {
