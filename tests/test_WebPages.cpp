@@ -48,7 +48,15 @@ constexpr char kSpeakerLayout[] = R"(
     const box = document.getElementById("count-box").getBoundingClientRect();
     const t = document.getElementById("message-text");
     const mb = document.getElementById("message").getBoundingClientRect();
-    return {w: innerWidth, h: innerHeight, left: d.left, right: d.right, top: d.top,
+    // Whether each of the given phrases of the message stands on one line.
+    const whole = (phrase) => {
+        const n = t.firstChild, at = n ? n.data.indexOf(phrase) : -1;
+        if (at < 0) return false;
+        const r = document.createRange();
+        const top = (i) => { r.setStart(n, i); r.setEnd(n, i + 1); return r.getBoundingClientRect().top; };
+        return Math.abs(top(at) - top(at + phrase.length - 1)) < 1;
+    };
+    return {phrasesWhole: (arguments[0] || []).every(whole), w: innerWidth, h: innerHeight, left: d.left, right: d.right, top: d.top,
             bottom: d.bottom, boxH: box.height,
             text: document.getElementById("digits").textContent,
             msgFits: t.scrollHeight <= mb.height + 1 && t.scrollWidth <= mb.width + 1,
@@ -122,11 +130,13 @@ protected:
             .toBool();
     }
 
-    QJsonObject settledLayout(int width) {
+    QJsonObject settledLayout(int width, const QJsonArray& phrases = {}) {
         QJsonObject last;
         return waitFor(
                    [&]() -> std::optional<QJsonObject> {
-                       const QJsonObject now = browser.script(kSpeakerLayout).toObject();
+                       const QJsonObject now =
+                           browser.script(kSpeakerLayout, QJsonArray{QJsonValue(phrases)})
+                               .toObject();
                        const bool settled = now.value("w").toInt() == width && now == last;
                        last = now;
                        return settled ? std::optional(now) : std::nullopt;
@@ -440,7 +450,7 @@ TEST_F(WebPages, DigitsFitPhonesAndTabletsInBothDirections) {
         for (const Screen& screen : screens) {
             SCOPED_TRACE(screen.name);
             browser.setViewport(screen.width, screen.height, true);
-            const QJsonObject m = settledLayout(screen.width);
+            const QJsonObject m = settledLayout(screen.width, {"まとめて", "ください"});
             ASSERT_FALSE(m.isEmpty());
             const double w = screen.width;
             EXPECT_TRUE(shape.match(m.value("text").toString()).hasMatch())
@@ -458,6 +468,8 @@ TEST_F(WebPages, DigitsFitPhonesAndTabletsInBothDirections) {
             if (*count.message) {
                 EXPECT_EQ(m.value("msg").toString(), QString::fromUtf8(count.message));
                 EXPECT_TRUE(m.value("msgFits").toBool());
+                // Lines broken between phrases, never inside one.
+                EXPECT_TRUE(m.value("phrasesWhole").toBool());
                 // Large enough to read from a step back, on any of these screens.
                 EXPECT_GE(m.value("msgSize").toDouble(),
                           0.1 * std::min(screen.width, screen.height));

@@ -54,20 +54,58 @@
         if (!message.hidden) fitMessage();
     }
 
+    // Where a line of the message may start: between phrases as a Japanese reader parses
+    // them, a word with the particles and endings that follow it (あと / 3分で / まとめて /
+    // ください). A browser breaks a phrase that does not fit a line anywhere, which reads as a
+    // mistake (まとめてくだ / さい); the fit avoids sizes that make it do so.
+    const words = "Segmenter" in Intl ? new Intl.Segmenter("ja", { granularity: "word" }) : null;
+    const particles = new Set(["で", "を", "に", "は", "が", "と", "も", "の", "へ", "て", "や",
+        "から", "まで", "より", "ね", "よ"]);
+    function phraseStarts(text) {
+        const starts = new Set();
+        let prev = null;
+        for (const { segment, index } of words.segment(text)) {
+            if (prev !== null) {
+                const kana = /^[\u3041-\u309f\u30fc]/.test(segment);
+                const counter = /[0-9０-９]$/.test(prev) && /^[\u4e00-\u9fff]/.test(segment);
+                if ((!kana && !counter) || particles.has(prev) || /[\s、。！？!?,.]$/.test(prev))
+                    starts.add(index);
+            }
+            prev = segment;
+        }
+        return starts;
+    }
+    function breaksInsidePhrase() {
+        const node = messageText.firstChild;
+        if (!words || !node) return false;
+        const starts = phraseStarts(node.data);
+        const range = document.createRange();
+        const top = (at) => {
+            range.setStart(node, at);
+            range.setEnd(node, at + 1);
+            return range.getBoundingClientRect().top;
+        };
+        for (let i = 1; i < node.data.length; ++i)
+            if (!starts.has(i) && node.data[i - 1] !== "\n" && top(i) > top(i - 1) + 1) return true;
+        return false;
+    }
+
     // The largest size at which the whole message shows in its area, found by halving.
-    function largestFit(w, h) {
+    function largestFit(w, h, wholePhrases) {
         let low = 10;
         let high = Math.max(low, Math.floor(h));
         while (low < high) {
             const mid = Math.ceil((low + high) / 2);
             messageText.style.fontSize = mid + "px";
-            if (messageText.scrollHeight <= h && messageText.scrollWidth <= w) low = mid;
+            const fits = messageText.scrollHeight <= h && messageText.scrollWidth <= w;
+            if (fits && !(wholePhrases && breaksInsidePhrase())) low = mid;
             else high = mid - 1;
         }
         return low;
     }
-    // A short message reads best on one line, even a little smaller than broken into lines
-    // that split a phrase; a long one is better large on several.
+    // A short message reads best on one line, even a little smaller than broken into lines;
+    // a longer one is best large on lines broken between phrases; only a phrase too wide for
+    // any readable size is broken inside.
     function fitMessage() {
         const box = getComputedStyle(message);
         // Widths of elements come as whole pixels, rounded up.
@@ -75,13 +113,20 @@
             message.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight),
         );
         const h = message.clientHeight - 4;
-        messageText.style.whiteSpace = "pre";
-        const oneLine = largestFit(w, h);
-        messageText.style.whiteSpace = "";
-        const broken = largestFit(w, h);
-        const single = oneLine >= 0.8 * broken;
-        if (single) messageText.style.whiteSpace = "pre";
-        messageText.style.fontSize = (single ? oneLine : broken) + "px";
+        const ways = [
+            { whiteSpace: "pre", overflowWrap: "normal" },
+            { whiteSpace: "", overflowWrap: "normal" },
+            { whiteSpace: "", overflowWrap: "" },
+        ];
+        const sizes = ways.map((way, n) => {
+            Object.assign(messageText.style, way);
+            return largestFit(w, h, n === 1);
+        });
+        let chosen = 2;
+        if (sizes[1] >= 0.6 * sizes[2]) chosen = 1;
+        if (sizes[0] >= 0.8 * sizes[chosen]) chosen = 0;
+        Object.assign(messageText.style, ways[chosen]);
+        messageText.style.fontSize = sizes[chosen] + "px";
     }
 
     function showColours() {
