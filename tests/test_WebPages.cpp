@@ -485,6 +485,7 @@ TEST_F(WebPages, DigitsFitPhonesAndTabletsInBothDirections) {
     if (!keep.isEmpty()) {
         ASSERT_NO_FATAL_FAILURE(startProgram("[Alarm0]\r\nMin=12\r\nSec=0\r\nChk=1\r\n\r\n"));
         ASSERT_EQ(busCall(QStringLiteral("Start")), QString());
+        ASSERT_TRUE(waitFor([&] { return stateJson().value("elapsedMs").toInt() >= 3000; }, 30000));
         browser.setViewport(390, 844, true);
         ASSERT_NO_FATAL_FAILURE(
             openLive(QStringLiteral("/control#token=") + QLatin1String(kToken)));
