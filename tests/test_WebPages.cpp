@@ -367,6 +367,50 @@ TEST_F(WebPages, SpeakerViewSaysSoWhileTheStripIsGoneAndFollowsItWhenBack) {
     }
 }
 
+TEST_F(WebPages, SpeakerViewOptionsInItsAddress) {
+    struct Case {
+        const char* name;
+        const char* query;
+        const char* script;  // true once the page shows what the option asks for
+    };
+    const Case cases[] = {
+        {"the wall clock", "?clock=1",
+         "const c = document.getElementById('clock');"
+         "return !c.hidden && /^\\d\\d:\\d\\d$/.test(c.textContent);"},
+        {"the time the last mark is reached", "?end=1",
+         "const e = document.getElementById('end');"
+         "return !e.hidden && /^終了 \\d\\d:\\d\\d$/.test(e.textContent);"},
+        {"the strip's own colours", "?look=strip",
+         "const g = getComputedStyle(document.getElementById('stage')).backgroundColor;"
+         "return g !== 'rgb(0, 0, 0)' && g === arguments[0];"},
+        {"the dark ground by default", "",
+         "return getComputedStyle(document.getElementById('stage')).backgroundColor === "
+         "'rgb(0, 0, 0)' && document.getElementById('clock').hidden;"},
+    };
+    ASSERT_NO_FATAL_FAILURE(startProgram("[Alarm0]\r\nMin=12\r\nSec=0\r\nChk=1\r\n\r\n"));
+    // The strip's ground as the state gives it, as a computed style reads.
+    const QString ground = stateJson().value("digitsBackground").toString();
+    const QString rgb = QStringLiteral("rgb(%1, %2, %3)")
+                            .arg(ground.mid(1, 2).toInt(nullptr, 16))
+                            .arg(ground.mid(3, 2).toInt(nullptr, 16))
+                            .arg(ground.mid(5, 2).toInt(nullptr, 16));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/") + QLatin1String(c.query)));
+        EXPECT_TRUE(waitFor(
+            [&] { return browser.script(QString::fromUtf8(c.script), {rgb}).toBool(); }, 10000));
+    }
+    // A tap turns the clock on where the address did not ask for it.
+    ASSERT_TRUE(browser.click(QStringLiteral("#stage")));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return !browser
+                        .script(QStringLiteral("return document.getElementById('clock').hidden;"))
+                        .toBool();
+        },
+        10000));
+}
+
 TEST_F(WebPages, SpeakerViewWithTheTokenWhereViewingNeedsOne) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     program.stop();
