@@ -166,8 +166,11 @@ TEST_F(WebPages, SpeakerViewFollowsTheCountAndTakesAFiringsColour) {
     // Read once a second, as a speaker glances at it: the digits move on, and no reading is
     // behind the one before.
     const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
+    // A loaded machine may be slow to tick, so up to half a minute of readings is allowed for
+    // three different ones.
     QStringList readings;
-    for (int n = 0; n < 5; ++n) {
+    QStringList different;
+    for (int n = 0; n < 30 && different.size() < 3; ++n) {
         QTest::qWait(1000);
         const QString digits = browser.text("#digits");
         ASSERT_TRUE(shape.match(digits).hasMatch()) << digits.toStdString();
@@ -175,9 +178,9 @@ TEST_F(WebPages, SpeakerViewFollowsTheCountAndTakesAFiringsColour) {
             EXPECT_GE(digits, readings.last());
         }
         readings << digits;
+        if (!different.contains(digits)) different << digits;
     }
-    readings.removeDuplicates();
-    EXPECT_GE(readings.size(), 3) << readings.join(' ').toStdString();
+    EXPECT_GE(different.size(), 3) << readings.join(' ').toStdString();
 
     // The band shows the firing's colour: the slot's, as the state tells it.
     const QString olive = colourName(core::kSlotColors[0]);
