@@ -320,7 +320,10 @@ bool StageServer::tokenGiven(const core::TRequestHead& head) const {
 
 void StageServer::route(TClient& client, const core::TRequestHead& head, const QByteArray& body) {
     client.head = head.method == "HEAD";
-    const bool close = head.header("connection") == "close";
+    // HTTP/1.0 closes after each answer unless the client asks to keep the connection.
+    const QByteArray connection = QByteArray::fromStdString(head.header("connection")).toLower();
+    const bool close = connection.contains("close") ||
+                       (head.version == "HTTP/1.0" && !connection.contains("keep-alive"));
     const auto send = [&](int status, const QByteArray& json) {
         respond(client, {status, "application/json", json, {}}, close);
     };

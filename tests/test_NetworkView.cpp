@@ -459,6 +459,12 @@ TEST_F(NetworkViewTest, RequestsBeyondTheLimitsAreRefusedAndClosed) {
               400);
     EXPECT_EQ(stage::sendRaw(QHostAddress::LocalHost, port, "GET /\r\n\r\n").status, 400);
     EXPECT_EQ(request(port, "GET", "/").status, 200) << "the server goes on after them";
+    // HTTP/1.0 without keep-alive, and a client that asks, get the connection closed.
+    EXPECT_TRUE(stage::sendRaw(QHostAddress::LocalHost, port,
+                               "GET / HTTP/1.0\r\nHost: " + host + "\r\n\r\n")
+                    .closed);
+    EXPECT_TRUE(request(port, "GET", "/", {{"Connection", "Close"}}).closed);
+    EXPECT_FALSE(request(port, "GET", "/").closed);
 }
 
 TEST_F(NetworkViewTest, AtMost256ConnectionsFromOneAddressAndViewersThatLeaveAreCountedOut) {
