@@ -322,6 +322,42 @@ TEST_F(WebPages, ControlPageSendsABlinkingMessageThatTheSpeakerSees) {
     EXPECT_TRUE(waitFor([&] { return busProperty("Message").toString().isEmpty(); }, 20000));
 }
 
+TEST_F(WebPages, ControlPageLoadsAPresetFromTheStripsList) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(stateJson().value("next").isNull());
+    ASSERT_NO_FATAL_FAILURE(openLive(QStringLiteral("/control#token=") + QLatin1String(kToken)));
+    // The list is the strip's, as the presets call gives it.
+    const QJsonArray listed =
+        support::http("GET", QUrl(url(QStringLiteral("/api/v1/presets"))), {},
+                      {{"Authorization", QByteArray("Bearer ") + kToken}}, 5000)
+            .json()
+            .value("presets")
+            .toArray();
+    ASSERT_TRUE(listed.contains(QStringLiteral("学会発表")));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return browser
+                       .script(QStringLiteral(
+                           "return [...document.getElementById('preset').options].map(o => "
+                           "o.value);"))
+                       .toArray() == listed;
+        },
+        20000));
+    ASSERT_TRUE(browser.click(QStringLiteral("#preset option[value=\"学会発表\"]")));
+    ASSERT_TRUE(browser.click(QStringLiteral("#preset-load")));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return browser.text("#notice") ==
+                   QStringLiteral("プリセット「学会発表」を読み込みました。");
+        },
+        20000))
+        << browser.text("#notice").toStdString();
+    // The strip has its marks: the state names the next one, and so does the page.
+    EXPECT_TRUE(waitFor([&] { return stateJson().value("next").isObject(); }, 20000));
+    EXPECT_TRUE(
+        waitFor([&] { return browser.text("#next").startsWith(QStringLiteral("次 ")); }, 20000));
+}
+
 TEST_F(WebPages, SpeakerViewSaysSoWhileTheStripIsGoneAndFollowsItWhenBack) {
     struct Case {
         const char* name;
