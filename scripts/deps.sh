@@ -9,7 +9,7 @@ tocalet_packages_test=(
     xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
     clang clang-format libclang-rt-14-dev util-linux desktop-file-utils appstream dpkg-dev
     dbus-daemon dbus-bin libglib2.0-bin at-spi2-core faketime metacity stress-ng dunst
-    python3-gi gir1.2-atspi-2.0 python3-dbus
+    python3-gi gir1.2-atspi-2.0 python3-dbus chromium chromium-driver
 )
 # The portable layers built for Windows and tested under wine; GoogleTest from its sources.
 tocalet_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
