@@ -207,4 +207,47 @@ TEST_F(NetworkViewDialogTest, TheMenuKeepsItsOrderAndOffersTheAddressesOnlyWhile
     EXPECT_EQ(menuTexts(*f.ui.Extend1).size(), 10);
 }
 
+TEST_F(NetworkViewDialogTest, OpensCentredAndClearOfTheStrip) {
+    ui::StripWindow& f = createWithView();
+    view->setOn(true);
+    ASSERT_TRUE(support::waitFor([&] { return view->isListening(); }, kWaitMs, 10));
+    const QRect area = f.screen()->availableGeometry();
+    f.showNetworkViewDialog(*view);
+    ui::NetworkViewDialog* d = f.networkViewDialog();
+    ASSERT_NE(d, nullptr);
+    const QRect centred = d->frameGeometry();
+    EXPECT_NEAR(centred.center().x(), area.center().x(), 1);
+    d->close();
+    QTRY_VERIFY(!f.networkViewDialog());
+
+    struct Case {
+        const char* name;
+        QPoint strip;
+    };
+    const Case cases[] = {
+        {"the strip in the corner: centred as the other dialogs", area.topLeft()},
+        {"the strip where the dialog would centre: moved off it",
+         QPoint(area.center().x() - f.width() / 2, centred.top())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.move(c.strip);
+        const QRect strip = f.frameGeometry();
+        ASSERT_TRUE(strip.bottom() + centred.height() <= area.bottom() ||
+                    strip.top() - centred.height() >= area.top())
+            << "no room beside the strip on this screen";
+        f.showNetworkViewDialog(*view);
+        d = f.networkViewDialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->frameGeometry().intersects(strip));
+        EXPECT_LE(d->frameGeometry().bottom(), area.bottom());
+        EXPECT_GE(d->frameGeometry().top(), area.top());
+        if (!centred.intersects(strip)) {
+            EXPECT_EQ(d->frameGeometry(), centred);
+        }
+        d->close();
+        QTRY_VERIFY(!f.networkViewDialog());
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Fonts.h"
 #include "ui/NetworkView.h"
+#include "ui/Placement.h"
 #include "ui/QrCodeImage.h"
 
 namespace ui {
@@ -122,6 +124,12 @@ NetworkViewDialog::NetworkViewDialog(NetworkView& view, QWidget* parent)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     showView();
+}
+
+void NetworkViewDialog::showEvent(QShowEvent* event) {
+    // Clear of the strip: the chair keeps the count in sight while the phone scans the code.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) centreClearOfOwner(*this);
+    QDialog::showEvent(event);
 }
 
 void NetworkViewDialog::showView() {

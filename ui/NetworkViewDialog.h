@@ -30,6 +30,9 @@ public:
     // What the QR code says, empty while there is none.
     QUrl qrUrl() const { return qrUrl_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showView();
     void showQrCode(const QUrl& url);
