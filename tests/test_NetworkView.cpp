@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QUrlQuery>
+#include <algorithm>
+#include <vector>
 
 #include "fakes/ErrorBoxProbe.h"
 #include "fakes/FakeClock.h"
@@ -457,6 +459,95 @@ TEST_F(NetworkViewTest, RequestsBeyondTheLimitsAreRefusedAndClosed) {
               400);
     EXPECT_EQ(stage::sendRaw(QHostAddress::LocalHost, port, "GET /\r\n\r\n").status, 400);
     EXPECT_EQ(request(port, "GET", "/").status, 200) << "the server goes on after them";
+    // HTTP/1.0 without keep-alive, and a client that asks, get the connection closed.
+    EXPECT_TRUE(stage::sendRaw(QHostAddress::LocalHost, port,
+                               "GET / HTTP/1.0\r\nHost: " + host + "\r\n\r\n")
+                    .closed);
+    EXPECT_TRUE(request(port, "GET", "/", {{"Connection", "Close"}}).closed);
+    EXPECT_FALSE(request(port, "GET", "/").closed);
+}
+
+TEST_F(NetworkViewTest, AtMost256ConnectionsFromOneAddressAndViewersThatLeaveAreCountedOut) {
+    create();
+    ASSERT_TRUE(turnOn());
+    const QUrl events(QStringLiteral("ws://127.0.0.1:%1/api/v1/events").arg(port));
+    // Viewers that come and go leave nothing counted behind them.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<stage::Viewer>> viewers;
+        for (int i = 0; i < 200; ++i) {
+            viewers.push_back(std::make_unique<stage::Viewer>());
+            ASSERT_TRUE(viewers.back()->open(events)) << round << " " << i;
+        }
+        for (auto& v : viewers) v->socket().close();
+        ASSERT_TRUE(support::waitFor(
+            [&] {
+                return std::all_of(viewers.begin(), viewers.end(),
+                                   [](const auto& v) { return v->closed; });
+            },
+            15000, 10));
+    }
+    // Nor do handshakes the WebSocket server refuses (a version it does not speak).
+    for (int i = 0; i < 260; ++i) {
+        const stage::Reply r = stage::sendRaw(
+            QHostAddress::LocalHost, port,
+            "GET /api/v1/events HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 8\r\n\r\n",
+            2000);
+        EXPECT_NE(r.status, 101);
+    }
+    stage::Viewer after;
+    EXPECT_TRUE(support::waitFor([&] { return after.open(events); }, 15000, 100));
+    after.socket().close();
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    const auto connectOne = [&] {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, port);
+        return held.back().get();
+    };
+    for (int i = 0; i < 256; ++i) connectOne();
+    ASSERT_TRUE(support::waitFor(
+        [&] {
+            return std::all_of(held.begin(), held.end(), [](const auto& s) {
+                return s->state() == QAbstractSocket::ConnectedState;
+            });
+        },
+        15000, 10));
+    // The server has taken all of them in once a request on the last is answered.
+    held.back()->write("GET /web/stage.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(support::waitFor([&] { return held.back()->bytesAvailable() > 0; }, 15000, 10));
+    QTcpSocket* beyond = connectOne();
+    EXPECT_TRUE(support::waitFor(
+        [&] { return beyond->state() == QAbstractSocket::UnconnectedState; }, 15000, 10))
+        << "the 257th is closed";
+    // On the other loopback address, another address, there is room.
+    EXPECT_EQ(request(port, "GET", "/", {}, {}, QHostAddress(QHostAddress::LocalHostIPv6)).status,
+              200);
+    held.front()->abort();
+    EXPECT_TRUE(
+        support::waitFor([&] { return request(port, "GET", "/").status == 200; }, 15000, 50));
+}
+
+TEST_F(NetworkViewTest, ARequestThatDoesNotCompleteIsDroppedAndHoldsUpNoOther) {
+    create();
+    ASSERT_TRUE(turnOn());
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(support::waitFor([&] { return slow.state() == QAbstractSocket::ConnectedState; },
+                                 15000, 10));
+    slow.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    QElapsedTimer held;
+    held.start();
+    EXPECT_EQ(request(port, "GET", "/api/v1/state").status, 200) << "the others are served";
+    ASSERT_TRUE(support::waitFor(
+        [&] {
+            slow.write("a");
+            return slow.state() == QAbstractSocket::UnconnectedState;
+        },
+        60000, 200));
+    // Dropped by the server's own limit of ten seconds, not before.
+    EXPECT_GE(held.elapsed(), 9000);
+    EXPECT_EQ(slow.bytesAvailable(), 0) << "dropped without an answer";
 }
 
 TEST_F(NetworkViewTest, ControlCallsBeyondTwentyASecondAreRefused) {
