@@ -3,13 +3,13 @@
 tocalet_packages_build=(
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev
     qt6-tools-dev-tools libgtest-dev fonts-ipafont-gothic qt6-documentation-tools assistant-qt6
-    libqt6sql6-sqlite libx11-dev libxcb1-dev qt6-translations-l10n qt6-websockets-dev
+    libqt6sql6-sqlite libx11-dev libxcb1-dev qt6-translations-l10n qt6-websockets-dev libqrencode-dev
 )
 tocalet_packages_test=(
     xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
     clang clang-format libclang-rt-14-dev util-linux desktop-file-utils appstream dpkg-dev
     dbus-daemon dbus-bin libglib2.0-bin at-spi2-core faketime metacity stress-ng dunst
-    python3-gi gir1.2-atspi-2.0 python3-dbus chromium chromium-driver
+    python3-gi gir1.2-atspi-2.0 python3-dbus chromium chromium-driver zbar-tools
 )
 # The portable layers built for Windows and tested under wine; GoogleTest from its sources.
 tocalet_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)

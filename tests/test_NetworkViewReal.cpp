@@ -86,11 +86,14 @@ bool counts(const RealProgram& p) {
     return RealProgram::waitFor([&] { return countOf(p) != before; }, 10000);
 }
 
-// Opens the strip's menu and picks 拡張 > ネットワーク表示, the submenu's last item.
+// Opens the strip's menu and picks 拡張 > ネットワーク表示, the submenu's ninth item: the last but
+// one, before ネットワーク表示の接続先, which the keys skip while it is disabled.
 bool pickMenuItem(RealProgram& p) {
     p.click(kBarX, kBarY, 3);
     if (!RealProgram::waitFor([&] { return p.popupMenu(); }, 5000)) return false;
-    RealProgram::run(QStringLiteral("xdotool"), {"key", "--delay", "80", "e", "Up", "Return"});
+    RealProgram::run(QStringLiteral("xdotool"),
+                     {"key", "--delay", "80", "e", "Down", "Down", "Down", "Down", "Down", "Down",
+                      "Down", "Down", "Return"});
     return RealProgram::waitFor([&] { return !p.popupMenu(); }, 5000);
 }
 

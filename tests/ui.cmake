@@ -11,6 +11,8 @@ gtest_discover_tests(test_StripWindowAlarms DISCOVERY_TIMEOUT 30 TEST_PREFIX "Sc
 tocalet_widget_test(test_StripWindowOptions)
 tocalet_widget_test(test_CounterLabel)
 tocalet_widget_test(test_FlashLook)
+# The network view's addresses dialog, on a real view listening on the loopback address.
+tocalet_widget_test(test_NetworkViewDialog)
 tocalet_widget_test(test_AudienceWindow)
 tocalet_widget_test(test_PresetMenu)
 

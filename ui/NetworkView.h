@@ -34,6 +34,8 @@ public:
     // Turns the server on or off and remembers the choice. A server that cannot listen leaves
     // the view off, with listenError() saying why, shown in the error box.
     void setOn(bool on);
+    // On and answering on its port.
+    bool isListening() const { return listening_; }
 
     // The token control calls need, made at random and saved on first use.
     QString token() const;

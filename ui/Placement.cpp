@@ -38,4 +38,22 @@ void centreOnScreen(QWidget& window) {
     window.setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), window.size()));
 }
 
+void centreClearOfOwner(QWidget& window) {
+    centreOnScreen(window);
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return;
+    const QRect keep = owner->frameGeometry();
+    const QMargins frame = standInFrame(window, owner);
+    QRect outer = window.geometry().marginsAdded(frame);
+    if (!outer.intersects(keep)) return;
+    const QRect area = owner->screen()->availableGeometry();
+    if (keep.bottom() + outer.height() <= area.bottom())
+        outer.moveTop(keep.bottom() + 1);
+    else if (keep.top() - outer.height() >= area.top())
+        outer.moveBottom(keep.top() - 1);
+    else
+        return;
+    window.setGeometry(outer.marginsRemoved(frame));
+}
+
 }  // namespace ui

@@ -11,4 +11,8 @@ namespace ui {
 // and Qt then leaves every later showing where the user left it.
 void centreOnScreen(QWidget& window);
 
+// As centreOnScreen, then, when the centred window would cover its owner, moved down or up just
+// clear of it, so that the owner stays in sight; where neither fits it stays centred.
+void centreClearOfOwner(QWidget& window);
+
 }  // namespace ui

@@ -22,6 +22,7 @@
 #include "ui/KindLabel.h"
 #include "ui/MessageDialog.h"
 #include "ui/NetworkView.h"
+#include "ui/NetworkViewDialog.h"
 #include "ui/OptionsDialog.h"
 #include "ui/PresetMenu.h"
 #include "ui/ScreenMenu.h"
@@ -114,12 +115,33 @@ void StripWindow::addNetworkView(NetworkView& view) {
     networkViewItem_->setCheckable(true);
     networkViewItem_->setChecked(view.isOn());
     ui.Extend1->insertAction(items.value(at + 1), networkViewItem_);
+    networkAddressesItem_ =
+        new QAction(QStringLiteral("ネットワーク表示の接続先(&A)..."), ui.Extend1);
+    networkAddressesItem_->setObjectName(QStringLiteral("NetworkViewAddresses1"));
+    networkAddressesItem_->setEnabled(view.isOn());
+    ui.Extend1->insertAction(items.value(at + 1), networkAddressesItem_);
     connect(networkViewItem_, &QAction::triggered, this, [this, &view] {
         networkViewItem_->setChecked(view.isOn());
         guarded([&view] { view.setOn(!view.isOn()); });
+        // Turned on here, the chair is shown at once where to point the phone.
+        if (view.isOn()) guarded([this, &view] { showNetworkViewDialog(view); });
     });
-    connect(&view, &NetworkView::changed, networkViewItem_,
-            [this, &view] { networkViewItem_->setChecked(view.isOn()); });
+    connect(networkAddressesItem_, &QAction::triggered, this,
+            [this, &view] { guarded([this, &view] { showNetworkViewDialog(view); }); });
+    connect(&view, &NetworkView::changed, networkViewItem_, [this, &view] {
+        networkViewItem_->setChecked(view.isOn());
+        networkAddressesItem_->setEnabled(view.isOn());
+    });
+}
+
+void StripWindow::showNetworkViewDialog(NetworkView& view) {
+    if (!networkDialog_) {
+        networkDialog_ = new NetworkViewDialog(view, this);
+        networkDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    networkDialog_->show();
+    networkDialog_->raise();
+    networkDialog_->activateWindow();
 }
 
 StripWindow::~StripWindow() {

@@ -12,6 +12,7 @@
 #include "ui/AlarmAnnouncer.h"
 #include "ui/FlashLook.h"
 #include "ui/MarkRow.h"
+#include "ui/NetworkViewDialog.h"
 #include "ui/Services.h"
 #include "ui/StripModel.h"
 #include "ui_StripWindow.h"
@@ -53,9 +54,15 @@ public:
     TPresetMenu* presetMenu() const { return presets_; }
     TAudienceItemsMenu* audienceItemsMenu() const { return audienceItems_; }
     QAction* messageItem() const { return messageItem_; }
-    // Adds 拡張 > ネットワーク表示, checked while the view is on, after the message item.
+    // Adds 拡張 > ネットワーク表示, checked while the view is on, after the message item, and
+    // after it ネットワーク表示の接続先, which opens the addresses dialog while the view is on.
     void addNetworkView(NetworkView& view);
     QAction* networkViewItem() const { return networkViewItem_; }
+    QAction* networkAddressesItem() const { return networkAddressesItem_; }
+    // The network view's addresses dialog, opened or brought to the front; it stays open beside
+    // the strip until closed.
+    void showNetworkViewDialog(NetworkView& view);
+    NetworkViewDialog* networkViewDialog() const { return networkDialog_; }
     // Brings the window to the front, also from the taskbar or another desktop's corner.
     void raiseWindow();
     QRect outerBounds() const { return frame_->outer(); }
@@ -118,6 +125,8 @@ private:
     TAudienceItemsMenu* audienceItems_;
     QAction* messageItem_;
     QAction* networkViewItem_ = nullptr;
+    QAction* networkAddressesItem_ = nullptr;
+    QPointer<NetworkViewDialog> networkDialog_;
     platform::TWindowStyle style_{*this};
     platform::TStackAbove aboveAudience_{*this};
     bool savedForSessionEnd_ = false;
