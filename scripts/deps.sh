@@ -4,6 +4,7 @@ tocalet_packages_build=(
     cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-tools-dev
     qt6-tools-dev-tools libgtest-dev fonts-ipafont-gothic qt6-documentation-tools assistant-qt6
     libqt6sql6-sqlite libx11-dev libxcb1-dev qt6-translations-l10n qt6-websockets-dev libqrencode-dev
+    pkgconf
 )
 tocalet_packages_test=(
     xvfb openbox x11-utils xdotool wmctrl imagemagick locales pulseaudio pulseaudio-utils sox
