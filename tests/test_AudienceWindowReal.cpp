@@ -58,6 +58,13 @@ bool clientComesTo(const QString& id, const QRect& r) {
 
 // Whether the digits lie whole inside the area above the band, clear of its edges, and fill it
 // in width or in height.
+bool fitted(const QImage& image, const QRect& ink) {
+    return !ink.isEmpty() && ink.left() >= 2 && ink.top() >= 2 &&
+           ink.right() <= image.width() - 3 && ink.bottom() <= bandTop(image) - 3 &&
+           std::max(double(ink.width()) / image.width(), double(ink.height()) / bandTop(image)) >
+               0.75;
+}
+
 void expectFitted(const QImage& image, const QRect& ink) {
     ASSERT_FALSE(ink.isEmpty()) << "no digits to be seen";
     EXPECT_GE(ink.left(), 2);
@@ -97,12 +104,15 @@ TEST(RealAudience, DigitsFillTheWindowAtAnyShapeAndGrowWithItToFullScreen) {
             [&] { return RealProgram::clientRect(*id).size() == size; }, 5000));
         const QImage image = RealProgram::waitFor(
                                  [&]() -> std::optional<QImage> {
+                                     // A window just resized reaches the screen a band
+                                     // of rows at a time, black where not yet painted: the
+                                     // frame is taken once it shows fitted digits.
                                      const QImage i = grab(*id);
-                                     if (i.size() != size || digitInk(i).isEmpty()) return {};
+                                     if (i.size() != size || !fitted(i, digitInk(i))) return {};
                                      return i;
                                  },
-                                 5000)
-                                 .value_or(QImage());
+                                 10'000)
+                                 .value_or(grab(*id));
         expectFitted(image, digitInk(image));
     }
     RealProgram::run(QStringLiteral("xdotool"), {"windowsize", *id, "400", "200"});
