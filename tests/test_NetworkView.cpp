@@ -657,7 +657,7 @@ TEST_F(NetworkViewItem, ComesRightAfterTheMessageItemAndFollowsTheView) {
     EXPECT_EQ(extensions,
               (QStringList{"通知を表示(&N)", "残り時間表示(&R)", "1時間以上を数える(&L)",
                            "大きな表示(&B)", "大きな表示の画面(&D)", "プリセット(&P)",
-                           "大きな表示の項目(&I)", "メッセージ(&M)...", "ネットワーク表示",
+                           "大きな表示の項目(&I)", "メッセージ(&M)...", "ネットワーク表示(&W)",
                            "ネットワーク表示の接続先(&A)..."}));
     QAction* item = f.networkViewItem();
     ASSERT_TRUE(item);

@@ -190,7 +190,7 @@ TEST_F(NetworkViewDialogTest, TheMenuKeepsItsOrderAndOffersTheAddressesOnlyWhile
     EXPECT_EQ(menuTexts(*f.ui.Extend1),
               (QStringList{"通知を表示(&N)", "残り時間表示(&R)", "1時間以上を数える(&L)",
                            "大きな表示(&B)", "大きな表示の画面(&D)", "プリセット(&P)",
-                           "大きな表示の項目(&I)", "メッセージ(&M)...", "ネットワーク表示",
+                           "大きな表示の項目(&I)", "メッセージ(&M)...", "ネットワーク表示(&W)",
                            "ネットワーク表示の接続先(&A)..."}));
     EXPECT_FALSE(f.networkAddressesItem()->isEnabled());
 

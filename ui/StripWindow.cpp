@@ -110,7 +110,7 @@ StripWindow::StripWindow(StripModel& model, TServices services, QWidget* parent)
 void StripWindow::addNetworkView(NetworkView& view) {
     const QList<QAction*> items = ui.Extend1->actions();
     const qsizetype at = items.indexOf(messageItem_);
-    networkViewItem_ = new QAction(QStringLiteral("ネットワーク表示"), ui.Extend1);
+    networkViewItem_ = new QAction(QStringLiteral("ネットワーク表示(&W)"), ui.Extend1);
     networkViewItem_->setObjectName(QStringLiteral("NetworkView1"));
     networkViewItem_->setCheckable(true);
     networkViewItem_->setChecked(view.isOn());
