@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -410,6 +413,20 @@ void StageServer::upgrade(TClient& client, const core::TRequestHead& head) {
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->setReadBufferSize(0);
     client.deleteLater();
+    // Before the WebSocket server's own reading, so that each byte is counted as it comes, and a
+    // flood of pings is cut before their pongs pile up unread.
+    auto allowance = std::make_shared<std::pair<double, qint64>>(
+        double(TStageLimits::kViewerSendBytes), steadyMs());
+    connect(socket, &QIODevice::readyRead, socket, [socket, allowance] {
+        const qint64 now = steadyMs();
+        allowance->first = std::min(
+            double(TStageLimits::kViewerSendBytes),
+            allowance->first + double(now - allowance->second) *
+                                   double(TStageLimits::kViewerSendBytesPerSecond) / 1000.0);
+        allowance->second = now;
+        allowance->first -= double(socket->bytesAvailable());
+        if (allowance->first < 0) socket->abort();
+    });
     viewers_->handleConnection(socket);
     emit socket->readyRead();
 }
@@ -420,6 +437,9 @@ void StageServer::onViewer() {
         v->setMaxAllowedIncomingFrameSize(kLargestFrame);
         v->setMaxAllowedIncomingMessageSize(kLargestFrame);
         connect(v, &QWebSocket::disconnected, v, &QObject::deleteLater);
+        // Nothing a viewer could say is taken: a message from one is a client gone wrong.
+        connect(v, &QWebSocket::textFrameReceived, v, [v] { v->abort(); });
+        connect(v, &QWebSocket::binaryFrameReceived, v, [v] { v->abort(); });
         viewerList_.append(v);
         if (!snapshotText_.isEmpty()) v->sendTextMessage(snapshotText_);
     }

@@ -208,6 +208,28 @@ std::optional<QJsonObject> state(const Peer& peer) {
     return QJsonDocument::fromJson(a.body).object();
 }
 
+// A client frame: masked unless told otherwise, as a client's must be.
+QByteArray frame(int opcode, const QByteArray& payload, bool masked = true, bool fin = true) {
+    QByteArray f;
+    f.append(char((fin ? 0x80 : 0) | opcode));
+    const char mask = masked ? char(0x80) : char(0);
+    if (payload.size() < 126) {
+        f.append(char(mask | payload.size()));
+    } else if (payload.size() < 65536) {
+        f.append(char(mask | 126));
+        f.append(char(payload.size() >> 8));
+        f.append(char(payload.size() & 0xff));
+    } else {
+        f.append(char(mask | 127));
+        for (int i = 7; i >= 0; --i) f.append(char((quint64(payload.size()) >> (8 * i)) & 0xff));
+    }
+    const char key[4] = {0x12, 0x34, 0x56, 0x78};
+    if (masked) f.append(key, 4);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        f.append(masked ? char(payload[i] ^ key[i % 4]) : payload[i]);
+    return f;
+}
+
 // A viewer on the events, its handshake made by hand so that it can send what no browser would
 // and read as slowly as it likes.
 struct RawViewer {
@@ -666,6 +688,61 @@ TEST_P(NetworkAbuse, AThousandConnectionsAtOnceAreCappedAndTheServerRecovers) {
     EXPECT_GE(answered, 1) << "none of them was answered";
     for (const pollfd& p : fds) ::close(p.fd);
     expectStillServing("a thousand connections");
+}
+
+// Frames no client may send, and floods of them: the server closes that client, and only it.
+TEST_P(NetworkAbuse, BadWebSocketFramesCloseOnlyThatClient) {
+    REQUIRE_BUS();
+    ASSERT_TRUE(startCounting());
+    openWatcher();
+    QByteArray oversized;
+    oversized.append(char(0x82));
+    oversized.append(char(0x80 | 127));
+    for (const int b : {0, 0, 0x01, 0, 0, 0, 0, 0}) oversized.append(char(b));  // 2^40 bytes
+    oversized.append("\x01\x02\x03\x04", 4);
+    oversized.append(QByteArray(4096, 'o'));
+    const struct {
+        const char* name;
+        QByteArray bytes;  // sent once
+        QByteArray flood;  // then sent again and again
+    } cases[] = {
+        {"a reserved opcode", frame(0x3, "x"), {}},
+        {"a reserved control opcode", frame(0xb, "x"), {}},
+        {"an unmasked frame", frame(0x1, "{\"unmasked\":true}", false), {}},
+        {"reserved bits set", QByteArray(1, char(0xf1)) + frame(0x1, "x").mid(1), {}},
+        {"a fragmented ping", frame(0x9, "p", true, false), {}},
+        {"a control frame over 125 bytes",
+         [] {
+             QByteArray f = frame(0x9, QByteArray(200, 'p'));
+             return f;
+         }(),
+         {}},
+        {"a continuation with nothing to continue", frame(0x0, "x"), {}},
+        {"an oversized length", oversized, {}},
+        {"a message past the size limit", frame(0x2, QByteArray(1000, 'b'), true, false),
+         frame(0x0, QByteArray(1000, 'b'), true, false)},
+        {"a binary flood", {}, frame(0x2, QByteArray(1000, 'b'))},
+        {"a text flood", {}, frame(0x1, QByteArray(1000, 't'))},
+        {"a ping flood", {}, frame(0x9, QByteArray(125, 'p'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawViewer bad;
+        ASSERT_TRUE(bad.open(peer_, 4096));
+        if (!c.bytes.isEmpty()) sendAll(bad.fd, c.bytes, 10'000);
+        bool refused = false;
+        if (!c.flood.isEmpty()) {
+            // Up to 64 MiB, never reading, until the server stops taking it or closes.
+            const QByteArray many = c.flood.repeated(64);
+            for (qint64 sent = 0; sent < 64 * 1024 * 1024 && !refused; sent += many.size())
+                refused = !sendAll(bad.fd, many, 10'000);
+        }
+        EXPECT_TRUE(refused || bad.closedByServer()) << "the bad client kept its connection";
+        const qint64 since = nowMs();
+        EXPECT_TRUE(watcher_.stateSentSince(since).has_value())
+            << "the other viewer lost its states";
+    }
+    expectStillServing("the bad frames");
 }
 
 // A viewer that never reads is dropped once its backlog passes the bound, not buffered for
