@@ -202,6 +202,7 @@ THeadState readRequestHead(std::string_view bytes, std::size_t limit, TRequestHe
         }))
         return THeadState::Malformed;
     head.method = method;
+    head.version = version;
     head.target = target;
     if (target.starts_with('/')) {
         const std::size_t q = target.find('?');

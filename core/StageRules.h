@@ -36,8 +36,9 @@ std::optional<std::string> webFile(std::string_view path, const std::vector<std:
 // A request's first line and headers as read from the connection.
 struct TRequestHead {
     std::string method;
-    std::string target;  // as sent: a path and query, or an absolute URL
-    std::string path;    // the target's path, empty for an absolute or other non-path form
+    std::string version;  // HTTP/1.1 or HTTP/1.0
+    std::string target;   // as sent: a path and query, or an absolute URL
+    std::string path;     // the target's path, empty for an absolute or other non-path form
     std::string query;
     // Names in lower case; a header sent twice keeps its values joined with ", ".
     std::map<std::string, std::string> headers;

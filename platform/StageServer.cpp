@@ -13,6 +13,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -87,7 +88,19 @@ QString addressKey(const QHostAddress& address) {
     return v4 ? QHostAddress(ip4).toString() : address.toString();
 }
 
+QString peerKey(const QHostAddress& address, quint16 port) {
+    return addressKey(address) + QLatin1Char(' ') + QString::number(port);
+}
+
 }  // namespace
+
+// Calls its function as it goes, with its parent.
+struct TCounted : QObject {
+    TCounted(QObject* parent, std::function<void()> gone)
+        : QObject(parent), gone_(std::move(gone)) {}
+    ~TCounted() override { gone_(); }
+    std::function<void()> gone_;
+};
 
 struct StageServer::TResponse {
     int status = 200;
@@ -110,6 +123,8 @@ struct StageServer::TClient : QObject {
 
 StageServer::StageServer(QObject* parent)
     : QObject(parent), machineName_(QHostInfo::localHostName().toStdString()) {
+    sweep_.setInterval(1000);
+    connect(&sweep_, &QTimer::timeout, this, &StageServer::sweepHandedOver);
     // The served files are the ones the resource file lists under /web, and nothing else.
     QDirIterator it(QStringLiteral(":/web"), QDir::Files);
     while (it.hasNext()) {
@@ -227,9 +242,9 @@ void StageServer::onConnection() {
         ++connections_;
         ++perAddress_[key];
         // Counted down when the socket goes, whoever holds it then (this server, or a viewer
-        // it became).
-        const QHostAddress peer = socket->peerAddress();
-        connect(socket, &QObject::destroyed, this, [this, peer] { countDown(peer); });
+        // it became): by a child of it, since the WebSocket server cuts every connection to the
+        // socket's signals when it takes it.
+        new TCounted(socket, [this, peer = socket->peerAddress()] { countDown(peer); });
         // Not more than one request's worth is read from the system ahead of its handling.
         socket->setReadBufferSize(TStageLimits::kHeadBytes + TStageLimits::kBodyBytes + 1);
         auto* client = new TClient(socket);
@@ -308,7 +323,10 @@ bool StageServer::tokenGiven(const core::TRequestHead& head) const {
 
 void StageServer::route(TClient& client, const core::TRequestHead& head, const QByteArray& body) {
     client.head = head.method == "HEAD";
-    const bool close = head.header("connection") == "close";
+    // HTTP/1.0 closes after each answer unless the client asks to keep the connection.
+    const QByteArray connection = QByteArray::fromStdString(head.header("connection")).toLower();
+    const bool close = connection.contains("close") ||
+                       (head.version == "HTTP/1.0" && !connection.contains("keep-alive"));
     const auto send = [&](int status, const QByteArray& json) {
         respond(client, {status, "application/json", json, {}}, close);
     };
@@ -408,11 +426,16 @@ void StageServer::upgrade(TClient& client, const core::TRequestHead& head) {
         return refuse(client, 403, "cross-origin request refused");
     if (!openViewing_ && !tokenGiven(head)) return refuse(client, 401, "token required");
     QTcpSocket* socket = client.socket;
-    // From here the WebSocket server reads the handshake, still unread, and owns the socket.
+    // From here the WebSocket server reads the handshake, still unread.
     socket->disconnect(&client);
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->setReadBufferSize(0);
     client.deleteLater();
+    // The WebSocket server deletes neither a socket whose handshake it refuses nor the socket
+    // of a viewer it made: until it is a viewer's, the socket is this server's to delete, and
+    // then it goes with its viewer.
+    handedOver_.insert(peerKey(socket->peerAddress(), socket->peerPort()), socket);
+    if (!sweep_.isActive()) sweep_.start();
     // Before the WebSocket server's own reading, so that each byte is counted as it comes, and a
     // flood of pings is cut before their pongs pile up unread.
     auto allowance = std::make_shared<std::pair<double, qint64>>(
@@ -431,9 +454,25 @@ void StageServer::upgrade(TClient& client, const core::TRequestHead& head) {
     emit socket->readyRead();
 }
 
+void StageServer::sweepHandedOver() {
+    for (auto it = handedOver_.begin(); it != handedOver_.end();) {
+        QTcpSocket* socket = it.value();
+        if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
+            ++it;
+            continue;
+        }
+        if (socket) socket->deleteLater();
+        it = handedOver_.erase(it);
+    }
+    if (handedOver_.isEmpty()) sweep_.stop();
+}
+
 void StageServer::onViewer() {
     while (QWebSocket* v = viewers_->nextPendingConnection()) {
         v->setParent(this);
+        if (const QPointer<QTcpSocket> socket =
+                handedOver_.take(peerKey(v->peerAddress(), v->peerPort())))
+            socket->setParent(v);
         v->setMaxAllowedIncomingFrameSize(kLargestFrame);
         v->setMaxAllowedIncomingMessageSize(kLargestFrame);
         connect(v, &QWebSocket::disconnected, v, &QObject::deleteLater);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "core/StageRules.h"
@@ -83,6 +84,7 @@ private:
     void route(TClient& client, const core::TRequestHead& head, const QByteArray& body);
     void upgrade(TClient& client, const core::TRequestHead& head);
     void onViewer();
+    void sweepHandedOver();
     bool tokenGiven(const core::TRequestHead& head) const;
     void dropClient(TClient& client);
     void countDown(const QHostAddress& address);
@@ -92,6 +94,9 @@ private:
     QWebSocketServer* viewers_ = nullptr;
     QList<QPointer<QWebSocket>> viewerList_;
     QHash<QString, int> perAddress_;
+    // Sockets handed to the WebSocket server that are no viewer's yet, by peer.
+    QHash<QString, QPointer<QTcpSocket>> handedOver_;
+    QTimer sweep_;
     int connections_ = 0;
     QHash<QString, core::TRateBucket> rates_;
     QHash<QString, QByteArray> files_;

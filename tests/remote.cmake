@@ -32,3 +32,7 @@ gtest_discover_tests(test_BusProbe DISCOVERY_TIMEOUT 30)
 # A hung or foreign owner of the program's bus name.
 target_compile_definitions(test_RemoteControl PRIVATE
     TOCALET_BUS_NAME_OWNER="${CMAKE_CURRENT_SOURCE_DIR}/support/bus_name_owner.py")
+
+# The network view of the built program, reached on the loopback addresses.
+find_package(Qt6 REQUIRED COMPONENTS Network WebSockets)
+tocalet_window_test(test_NetworkViewReal TIMEOUT 300 Qt6::DBus Qt6::Network Qt6::WebSockets settings)

@@ -421,4 +421,35 @@ TEST(AlarmSchedule, UnderTheLongCountAJumpOverASlotsTimeFiresItOnce) {
     }
 }
 
+TEST(NextMark, TheNextSetMarkAfterTheSecondShownAndTheLast) {
+    core::TAlarmSchedule s;
+    s.Alarms = {{{10, 0, true}, {5, 0, true}, {20, 0, false}, {15, 30, true}}};
+    const struct {
+        const char* name;
+        bool longCount;
+        std::int64_t elapsedMs;
+        int slot;
+        std::int64_t lastMs;
+        std::int64_t inHourMs;
+    } cases[] = {
+        {"before any", false, 0, 1, 930'000, 0},
+        {"the earliest first, whatever its slot", false, 299'999, 1, 930'000, 299'999},
+        {"a mark whose second is shown is passed", false, 300'400, 0, 930'000, 300'400},
+        {"an unset slot is skipped", false, 600'000, 3, 930'000, 600'000},
+        {"past the last", false, 930'000, -1, 930'000, 930'000},
+        {"the hour comes round", false, 3'600'000 + 1000, 1, 930'000, 1000},
+        {"a long count does not come round", true, 3'600'000 + 1000, -1, 930'000, 3'601'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.LongCount = c.longCount;
+        const core::TNextMark m = core::nextMark(s, c.elapsedMs);
+        EXPECT_EQ(m.slot, c.slot);
+        EXPECT_EQ(m.lastMs, c.lastMs);
+        EXPECT_EQ(m.inHourMs, c.inHourMs);
+    }
+    EXPECT_EQ(core::nextMark(core::TAlarmSchedule{}, 1000).slot, -1);
+    EXPECT_EQ(core::nextMark(core::TAlarmSchedule{}, 1000).lastMs, 0);
+}
+
 }  // namespace

@@ -453,6 +453,39 @@ TEST(TocaletSettings, TheAudienceItemsReadAsTheirDefaultsAndOnlyAFlippedOneIsWri
     EXPECT_FALSE(settings::readAudienceItem(file, settings::TAudienceItem::Kind));
 }
 
+TEST(TocaletSettings, TheNetworkSectionReadsAsItsDefaultsAndOnlyWhatIsSetIsWritten) {
+    const struct {
+        const char* name;
+        const char* file;
+        bool enabled;
+        const char* address;
+        std::int32_t port;
+        bool open;
+    } cases[] = {
+        {"no section", "[Window]\r\nLeft=1\r\n", false, "", 8470, true},
+        {"all set", "[Network]\r\nEnabled=1\r\nAddress=::1\r\nPort=9000\r\nOpenViewing=0\r\n", true,
+         "::1", 9000, false},
+        {"port 0", "[Network]\r\nPort=0\r\n", false, "", 8470, true},
+        {"port beyond 65535", "[Network]\r\nPort=65536\r\n", false, "", 8470, true},
+        {"port not a number", "[Network]\r\nPort=http\r\n", false, "", 8470, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const settings::TNetworkSettings n = settings::readNetwork(load(c.file));
+        EXPECT_EQ(n.Enabled, c.enabled);
+        EXPECT_EQ(n.Address, c.address);
+        EXPECT_EQ(n.Port, c.port);
+        EXPECT_EQ(n.OpenViewing, c.open);
+        EXPECT_EQ(n.Token, "");
+    }
+    TSettingsFile file = load("[Window]\r\nLeft=1\r\n");
+    settings::writeNetworkEnabled(file, true);
+    settings::writeNetworkToken(file, "abc-_");
+    EXPECT_EQ(file.serialize(),
+              "[Window]\r\nLeft=1\r\n\r\n[Network]\r\nEnabled=1\r\nToken=abc-_\r\n\r\n");
+    EXPECT_EQ(settings::readNetwork(file).Token, "abc-_");
+}
+
 TEST(TocaletSettings, AnyTextIsStoredOnOneLineAndReadsBackAsItWas) {
     const struct {
         const char* name;

@@ -150,6 +150,7 @@ TEST(StageRules, RequestHeads) {
         "POST /api/v1/message?token=t HTTP/1.1\r\nHost:  x:1 \r\nX-A: 1\r\nx-a: 2\r\n\r\nbody";
     ASSERT_EQ(core::readRequestHead(bytes, 8192, head), core::THeadState::Done);
     EXPECT_EQ(head.method, "POST");
+    EXPECT_EQ(head.version, "HTTP/1.1");
     EXPECT_EQ(head.path, "/api/v1/message");
     EXPECT_EQ(head.query, "token=t");
     EXPECT_EQ(head.header("host"), "x:1");

@@ -13,3 +13,7 @@ tocalet_widget_test(test_CounterLabel)
 tocalet_widget_test(test_FlashLook)
 tocalet_widget_test(test_AudienceWindow)
 tocalet_widget_test(test_PresetMenu)
+
+# The network view in this process, over real sockets on the loopback addresses.
+find_package(Qt6 REQUIRED COMPONENTS Network WebSockets)
+tocalet_widget_test(test_NetworkView Qt6::Network Qt6::WebSockets)

@@ -45,7 +45,8 @@ public:
     // never send; the speaker view's carry it in the query when viewing needs it.
     QList<QUrl> controlUrls() const;
     QList<QUrl> viewUrls() const;
-    // Why the server is not listening though turned on, empty when it is or when it is off.
+    // Why the server could not listen when last turned on (the view is off then); empty once
+    // it listens, and when it is turned off.
     QString listenError() const { return listenError_; }
     // The port listened on, or to be listened on.
     quint16 port() const { return port_; }
