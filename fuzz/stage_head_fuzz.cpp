@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(head.size <= bytes.size() && head.size <= limit);
         require(bytes.substr(0, head.size).ends_with("\r\n\r\n"));
         require(!head.method.empty() && !head.target.empty());
+        require(head.version == "HTTP/1.1" || head.version == "HTTP/1.0");
         require(head.path.empty() || head.target.starts_with(head.path));
         require(head.path.empty() == !head.target.starts_with('/'));
         require(head.path.find('?') == std::string::npos);
