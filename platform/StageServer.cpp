@@ -476,9 +476,6 @@ void StageServer::onViewer() {
         v->setMaxAllowedIncomingFrameSize(kLargestFrame);
         v->setMaxAllowedIncomingMessageSize(kLargestFrame);
         connect(v, &QWebSocket::disconnected, v, &QObject::deleteLater);
-        // Nothing a viewer could say is taken: a message from one is a client gone wrong.
-        connect(v, &QWebSocket::textFrameReceived, v, [v] { v->abort(); });
-        connect(v, &QWebSocket::binaryFrameReceived, v, [v] { v->abort(); });
         viewerList_.append(v);
         if (!snapshotText_.isEmpty()) v->sendTextMessage(snapshotText_);
     }

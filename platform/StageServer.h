@@ -31,8 +31,8 @@ struct TStageLimits {
     static constexpr int kControlsPerSecond = 20;
     // A viewer that reads no more than this behind is dropped rather than buffered for.
     static constexpr qint64 kViewerBacklog = 1 << 20;
-    // A viewer only listens: it may send control frames (a ping, a close) within this allowance,
-    // refilled at the rate below, and is dropped past it, or at any message it sends.
+    // A viewer only listens: what it sends is read and dropped within this allowance, refilled at
+    // the rate below, and the viewer is dropped past it.
     static constexpr qint64 kViewerSendBytes = 64 * 1024;
     static constexpr qint64 kViewerSendBytesPerSecond = 1024;
 };
