@@ -189,9 +189,10 @@ void StageServer::start(const QString& address, quint16 port) {
 }
 
 void StageServer::stop() {
-    for (const QPointer<QWebSocket>& v : std::as_const(viewerList_))
-        if (v) v->abort();
+    // Every socket goes here, while this is still a server that counts them out: one left to
+    // the base class's destructor would count itself out of an object that is no longer one.
     viewerList_.clear();
+    qDeleteAll(findChildren<QWebSocket*>(QString(), Qt::FindDirectChildrenOnly));
     if (listener_) {
         const QList<QTcpSocket*> sockets = listener_->findChildren<QTcpSocket*>();
         for (QTcpSocket* s : sockets) s->abort();
@@ -431,9 +432,9 @@ void StageServer::upgrade(TClient& client, const core::TRequestHead& head) {
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->setReadBufferSize(0);
     client.deleteLater();
-    // The WebSocket server deletes neither a socket whose handshake it refuses nor the socket
-    // of a viewer it made: until it is a viewer's, the socket is this server's to delete, and
-    // then it goes with its viewer.
+    // The WebSocket server does not delete the socket of a viewer it made, which therefore
+    // goes with its viewer. Until then it stays this server's: one that closes before it is a
+    // viewer's is deleted by the sweep, whatever the WebSocket server does with it.
     handedOver_.insert(peerKey(socket->peerAddress(), socket->peerPort()), socket);
     if (!sweep_.isActive()) sweep_.start();
     // Before the WebSocket server's own reading, so that each byte is counted as it comes, and a

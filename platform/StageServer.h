@@ -96,7 +96,8 @@ private:
     QHash<QString, int> perAddress_;
     // Sockets handed to the WebSocket server that are no viewer's yet, by peer.
     QHash<QString, QPointer<QTcpSocket>> handedOver_;
-    QTimer sweep_;
+    // A child, so that it moves to the server's thread with it.
+    QTimer sweep_{this};
     int connections_ = 0;
     QHash<QString, core::TRateBucket> rates_;
     QHash<QString, QByteArray> files_;

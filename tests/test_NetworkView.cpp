@@ -152,6 +152,13 @@ TEST_F(NetworkViewTest, ControlCallsActOnTheStripWithTheToken) {
     tick();
     EXPECT_EQ(request(port, "POST", "/api/v1/reset", token).status, 200);
     EXPECT_EQ(model->elapsedMs(), 0);
+    // The same on the other loopback address, whose Host is an IPv6 literal.
+    const QHostAddress v6(QHostAddress::LocalHostIPv6);
+    EXPECT_EQ(request(port, "POST", "/api/v1/start-stop", token, {}, v6).status, 200);
+    EXPECT_FALSE(model->running());
+    EXPECT_EQ(request(port, "POST", "/api/v1/start-stop", token, {}, v6).status, 200);
+    EXPECT_TRUE(model->running());
+    EXPECT_EQ(request(port, "GET", "/api/v1/presets", {}, {}, v6).status, 200);
     // The query form, for tools that cannot set a header.
     EXPECT_EQ(request(port, "POST", "/api/v1/start-stop?token=" + view->token().toUtf8()).status,
               200);
@@ -324,20 +331,24 @@ TEST_F(NetworkViewTest, ThePagesAndTheirFiles) {
         {"/web/control.js", "text/javascript; charset=utf-8"},
         {"/web/speaker.html", "text/html; charset=utf-8"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target);
-        const stage::Reply r = request(port, "GET", c.target);
-        EXPECT_EQ(r.status, 200);
-        EXPECT_EQ(r.header("Content-Type"), c.type);
-        QFile file(QStringLiteral(":/web/") +
-                   (QByteArray(c.target) == "/"          ? QStringLiteral("speaker.html")
-                    : QByteArray(c.target) == "/control" ? QStringLiteral("control.html")
-                                                         : QString::fromLatin1(c.target).mid(5)));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(r.body, file.readAll());
-        const stage::Reply head = request(port, "HEAD", c.target);
-        EXPECT_EQ(head.status, 200);
-        EXPECT_EQ(head.header("Content-Length"), QByteArray::number(r.body.size()));
+    for (const auto special : {QHostAddress::LocalHost, QHostAddress::LocalHostIPv6}) {
+        const QHostAddress a(special);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.target + (" on " + a.toString().toStdString()));
+            const stage::Reply r = request(port, "GET", c.target, {}, {}, a);
+            EXPECT_EQ(r.status, 200);
+            EXPECT_EQ(r.header("Content-Type"), c.type);
+            QFile file(QStringLiteral(":/web/") + (QByteArray(c.target) == "/"
+                                                       ? QStringLiteral("speaker.html")
+                                                   : QByteArray(c.target) == "/control"
+                                                       ? QStringLiteral("control.html")
+                                                       : QString::fromLatin1(c.target).mid(5)));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(r.body, file.readAll());
+            const stage::Reply head = request(port, "HEAD", c.target, {}, {}, a);
+            EXPECT_EQ(head.status, 200);
+            EXPECT_EQ(head.header("Content-Length"), QByteArray::number(r.body.size()));
+        }
     }
 }
 

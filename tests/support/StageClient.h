@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,11 +24,16 @@
 // test, get their answer.
 namespace stage {
 
-// A port no one listens on now, on both loopback addresses.
+// A port no one listens on now, on any address. It is taken below the system's range of
+// ports for outgoing connections, where the many clients of tests running beside this one
+// take theirs, and at random, so that two tests seldom pick the same one.
 inline quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any, 0)) return 0;
-    return probe.serverPort();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const auto port = quint16(20000 + QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port)) return port;
+    }
+    return 0;
 }
 
 struct Reply {
