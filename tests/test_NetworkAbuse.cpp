@@ -638,54 +638,64 @@ TEST_P(NetworkAbuse, AThousandConnectionsAtOnceAreCappedAndTheServerRecovers) {
         ASSERT_GE(fd, 0) << "socket " << i;
         fds.push_back({fd, POLLOUT, 0});
     }
-    // Every connection is made (the system's queue takes them) or refused.
-    std::vector<bool> open(kConnections, false);
-    for (int round = 0; round < 600; ++round) {
-        int waiting = 0;
-        for (pollfd& p : fds) waiting += p.events != 0;
-        if (waiting == 0) break;
-        ::poll(fds.data(), fds.size(), 100);
-        for (int i = 0; i < kConnections; ++i) {
-            pollfd& p = fds[std::size_t(i)];
-            if (p.events == 0 || p.revents == 0) continue;
-            int error = 0;
-            socklen_t size = sizeof error;
-            getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size);
-            open[std::size_t(i)] = error == 0;
-            p.events = 0;
-        }
-    }
-    // Then each asks for the state: those the server took are answered, the others closed.
+    // Each asks for the state as soon as it is connected. One the server took is answered and
+    // then kept (until the deadline after the answer); the others are closed. The limit is on
+    // connections at one time: a slow server may take later ones as the deadline frees places,
+    // so what is counted is how many answered ones were open at once. A place is freed only
+    // after its connection is closed, so each round takes the closes it sees before the answers.
     const QByteArray ask = call(peer_, "GET", "/api/v1/state");
+    enum class Step { Connecting, Asked, Answered, Done };
+    std::vector<Step> step(kConnections, Step::Connecting);
     std::vector<QByteArray> got(kConnections);
-    std::vector<bool> done(kConnections, false);
-    for (int i = 0; i < kConnections; ++i) {
-        pollfd& p = fds[std::size_t(i)];
-        if (!open[std::size_t(i)] ||
-            ::send(p.fd, ask.constData(), std::size_t(ask.size()), MSG_NOSIGNAL) != ask.size())
-            done[std::size_t(i)] = true;
-        p.events = done[std::size_t(i)] ? 0 : POLLIN;
-    }
-    const QDeadlineTimer deadline(120'000);
+    int held = 0;
+    int mostHeld = 0;
+    int answered = 0;
+    const QDeadlineTimer deadline(180'000);
     while (!deadline.hasExpired() &&
-           !std::all_of(done.begin(), done.end(), [](bool d) { return d; })) {
+           std::any_of(step.begin(), step.end(), [](Step s) { return s != Step::Done; })) {
         ::poll(fds.data(), fds.size(), 100);
+        std::vector<int> answers;
         for (int i = 0; i < kConnections; ++i) {
             pollfd& p = fds[std::size_t(i)];
-            if (done[std::size_t(i)] || p.revents == 0) continue;
-            if (!readAvailable(p.fd, got[std::size_t(i)]) || responseLength(got[std::size_t(i)]))
-                done[std::size_t(i)] = true;
-            p.events = done[std::size_t(i)] ? 0 : POLLIN;
+            Step& st = step[std::size_t(i)];
+            if (st == Step::Done || p.revents == 0) continue;
+            if (st == Step::Connecting) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+                const bool sent =
+                    error == 0 && ::send(p.fd, ask.constData(), std::size_t(ask.size()),
+                                         MSG_NOSIGNAL) == ask.size();
+                st = sent ? Step::Asked : Step::Done;
+                p.events = sent ? POLLIN : 0;
+                continue;
+            }
+            const bool open = readAvailable(p.fd, got[std::size_t(i)]);
+            if (st == Step::Asked && responseLength(got[std::size_t(i)]) > 0) {
+                answers.push_back(i);
+                st = Step::Answered;
+                ++answered;
+                EXPECT_EQ(statusOf(got[std::size_t(i)]), 200) << "connection " << i;
+                if (!open) --held;  // answered and closed: counted in and out below
+            } else if (!open && st == Step::Answered) {
+                --held;
+            }
+            if (!open) {
+                st = Step::Done;
+                p.events = 0;
+            }
         }
+        held += int(answers.size());
+        mostHeld = std::max(mostHeld, held);
     }
-    int answered = 0;
     for (int i = 0; i < kConnections; ++i) {
-        EXPECT_TRUE(done[std::size_t(i)]) << "connection " << i << " neither answered nor closed";
-        answered += statusOf(got[std::size_t(i)]) == 200;
+        EXPECT_EQ(step[std::size_t(i)], Step::Done)
+            << "connection " << i << " neither answered nor closed";
     }
     // The watching viewer holds one of the address's places.
-    EXPECT_LE(answered, 256 - 1) << "more connections taken than the per-address limit";
+    EXPECT_LE(mostHeld, 256 - 1) << "more connections held at once than the per-address limit";
     EXPECT_GE(answered, 1) << "none of them was answered";
+    EXPECT_LT(answered, kConnections) << "none was refused";
     for (const pollfd& p : fds) ::close(p.fd);
     expectStillServing("a thousand connections");
 }
@@ -784,10 +794,16 @@ TEST_P(NetworkAbuse, ViewersThatNeverReadAreDropped) {
     EXPECT_GE(watched, 3 * 1024 * 1024) << "too few states sent to fill the deaf viewers";
     for (int i = 0; i < kDeaf; ++i)
         EXPECT_TRUE(deaf[std::size_t(i)]->closedByServer()) << "deaf viewer " << i << " kept";
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory resident (its quarantine is 256 MiB), so that
+    // VmRSS tells nothing of what is still held; the viewers' closing above is the check there.
+    (void)peak;
+#else
     // Unbounded, the deaf viewers' backlogs would be kDeaf times what the watcher read: over
     // 96 MiB. Each is cut at its bound of 1 MiB.
     EXPECT_LT(peak - before, 48 * 1024)
         << "VmRSS grew from " << before << " kB to " << peak << " kB";
+#endif
     expectStillServing("the deaf viewers");
 }
 
