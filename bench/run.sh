@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Measures the built program against the floors (bench/floor, bench/floor-strip) on a private X
-# server, and runs the tick-accuracy and settings-scale programs; writes the tables to
-# bench/results.md.
+# server, and runs the tick-accuracy and settings-scale programs and the network view under
+# WebSocket viewers; writes the tables to bench/results.md.
 #
 # usage: bench/run.sh [--runs N] [--window SECONDS] [--tick SECONDS] [--build DIR] [--out FILE]
 #                     [--starts N] [--cpus N] [--strace] [--skip-startup] [--skip-tick]
-#                     [--skip-settings]
+#                     [--skip-settings] [--skip-network] [--network-only] [--viewers "0 10 200"]
 #   --runs     CPU-window runs, the three programs side by side (default 10)
 #   --starts   start-ups of each program, one program at a time (default 30)
 #   --window   length of each CPU window, running and stopped (default 60)
@@ -13,9 +13,14 @@
 #   --build    build folder (default build/release, else build/dev); it must have been built
 #              with the benchmarks (TOCALET_BUILD_BENCH, on by default)
 #   --cpus     run everything (X server, window manager, programs, load) on the first N CPUs
+#   --viewers  the numbers of WebSocket viewers of the network view run (default "0 10 200"),
+#              each for --runs windows of --window seconds
+#   --network-only  only the network view's run: its table replaces the one in --out, the other
+#              tables there stay
 #   --strace   also count the program's waiting system calls in each stopped window (strace
 #              attaches and detaches, which itself wakes every thread once)
 # A quick run: bench/run.sh --runs 3 --window 5 --tick 20
+# The network view alone, a few minutes: bench/run.sh --network-only --runs 3 --window 20
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=("$@")
@@ -30,6 +35,9 @@ use_strace=0
 do_startup=1
 do_tick=1
 do_settings=1
+do_network=1
+network_only=0
+viewer_counts="0 10 200"
 cpus=
 while [ $# -gt 0 ]; do
     case $1 in
@@ -44,6 +52,9 @@ while [ $# -gt 0 ]; do
     --skip-startup) do_startup=0 ;;
     --skip-tick) do_tick=0 ;;
     --skip-settings) do_settings=0 ;;
+    --skip-network) do_network=0 ;;
+    --network-only) network_only=1; do_startup=0; do_tick=0; do_settings=0 ;;
+    --viewers) viewer_counts=$2; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -62,7 +73,7 @@ if [ -z "$build" ]; then
     fi
     for b in build/release build/dev; do [ -x "$b/bench/floor" ] && build=$b && break; done
 fi
-for f in bin/Tocalet bench/floor bench/floor-strip bench/mapwatch bench/tick_accuracy bench/settings_scale; do
+for f in bin/Tocalet bench/floor bench/floor-strip bench/mapwatch bench/tick_accuracy bench/settings_scale bench/viewers; do
     [ -x "$build/$f" ] || { echo "missing $build/$f: build with the benchmarks first" >&2; exit 2; }
 done
 work=$(mktemp -d)
@@ -348,6 +359,111 @@ if [ $do_settings -eq 1 ]; then
         "$build/bench/settings_scale"
         echo
     } >>"$work/results.md"
+fi
+
+if [ $do_network -eq 1 ] || [ $network_only -eq 1 ]; then
+    token=benchbenchbenchbenchbe
+    free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+    thread_ns() { # the run time of the process's thread of that name, in nanoseconds
+        local t
+        for t in /proc/"$1"/task/*; do
+            [ "$(cat "$t/comm" 2>/dev/null)" = "$2" ] && cut -d' ' -f1 "$t/schedstat"
+        done | awk '{ n += $1 } END { print n + 0 }'
+    }
+    declare -A net
+    for ((i = 1; i <= runs; i++)); do
+        # The counts in turn, starting from a different one in each run.
+        set -- $viewer_counts
+        for ((k = 0; k < (i - 1) % $#; k++)); do set -- "${@:2}" "$1"; done
+        for n in "$@"; do
+            port=$(free_port)
+            (cd "$work" && exec "$build_abs/bench/tick_accuracy" "$((window + 8))" "$port" "$token" \
+                >"$work/net-tick.$n.$i" 2>>"$work/tick.log") &
+            tick_pid=$!
+            pids+=("$tick_pid")
+            sleep 2  # started, counting and listening
+            viewers_pid=
+            if [ "$n" -gt 0 ]; then
+                "$build_abs/bench/viewers" "$n" "$port" "$token" "$window" \
+                    >"$work/net-viewers.$n.$i" 2>>"$work/viewers.log" &
+                viewers_pid=$!
+                pids+=("$viewers_pid")
+            fi
+            sleep 3  # the viewers connected and their first states sent
+            per_thread "$tick_pid" >"$work/net.t0"
+            s0=$(thread_ns "$tick_pid" "network view")
+            sleep "$window"
+            per_thread "$tick_pid" >"$work/net.t1"
+            s1=$(thread_ns "$tick_pid" "network view")
+            read -r dns _ _ < <(window_delta "$work/net.t0" "$work/net.t1")
+            net[$n.cpu]+="$(awk -v d="$dns" -v w="$window" 'BEGIN { printf "%.2f", d / w / 10 }') "
+            net[$n.thread]+="$(awk -v a="$s0" -v b="$s1" -v w="$window" 'BEGIN { printf "%.2f", (b - a) / 1e6 / w / 10 }') "
+            [ -n "$viewers_pid" ] && wait "$viewers_pid"
+            wait "$tick_pid"
+            net[$n.late]+="$(awk '$1 == "lateness_ms" { print $5 }' "$work/net-tick.$n.$i") "
+            net[$n.latemax]+="$(awk '$1 == "lateness_ms" { print $7 }' "$work/net-tick.$n.$i") "
+            if [ "$n" -gt 0 ]; then
+                read -r _ _ _ conn _ msgs _ _ _ _ p99 _ dmax _ dropped <"$work/net-viewers.$n.$i"
+                net[$n.delay]+="$p99 "
+                net[$n.delaymax]+="$dmax "
+                net[$n.msgs]+="$msgs "
+                net[$n.conn]+="$conn "
+                net[$n.dropped]+="$dropped "
+            fi
+            echo "network view, $n viewers, run $i of $runs done" >&2
+        done
+    done
+    nget() { tr ' ' '\n' <<<"${net[$1]:-}" | grep . | stats; }
+    first_count=${viewer_counts%% *}
+    {
+        echo "## The network view under WebSocket viewers"
+        echo
+        echo "Measured on $(date -u +%Y-%m-%d), build \`$build\`: $(nproc) CPUs${cpus:+ (pinned)}. $runs runs of"
+        echo "each count, a window of $window s each, the counts in turn. The real main window counting"
+        echo "(\`bench/tick_accuracy\`) with the network view on 127.0.0.1, and \`bench/viewers\` holding N"
+        echo "WebSocket viewers on it. CPU: the window's schedstat run time of all the strip's threads, and"
+        echo "of its \`network view\` thread alone, as a share of one CPU. Lateness: each tick against its"
+        echo "due time over the whole run, the viewers' connecting included. Delay: from a state's \`sentAt\`"
+        echo "(the strip's real-time clock when it made the state, whole ms) to its arrival at a viewer (the"
+        echo "same clock of the same machine, read by the viewer): the first state each viewer gets at"
+        echo "connecting is the latest one, made earlier, and is left out."
+        echo
+        echo "| viewers | CPU, all threads | CPU, network thread | ÷ none | tick lateness p99 (max) | delay p99 | delay max | states received | viewers dropped |"
+        echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+        base=$(nget "$first_count.cpu" | cut -d' ' -f1)
+        for n in $viewer_counts; do
+            c=$(nget "$n.cpu")
+            echo -n "| $n | $(cell "$c" " %") | $(cell "$(nget "$n.thread")" " %") | $(ratio "$(cut -d' ' -f1 <<<"$c")" "$base") | $(cell "$(nget "$n.late")" " ms") ($(nget "$n.latemax" | cut -d' ' -f3) ms) |"
+            if [ "$n" -gt 0 ]; then
+                echo " $(cell "$(nget "$n.delay")" " ms") | $(nget "$n.delaymax" | cut -d' ' -f3) ms | $(nget "$n.msgs" | cut -d' ' -f1) | $(nget "$n.dropped" | cut -d' ' -f3) |"
+            else
+                echo " – | – | – | – |"
+            fi
+        done
+        last=${viewer_counts##* }
+        cr=$(ratio "$(nget "$last.cpu" | cut -d' ' -f1)" "$base")
+        lmax=$(for n in $viewer_counts; do nget "$n.late" | cut -d' ' -f3; done | sort -g | tail -1)
+        dmax=$(for n in $viewer_counts; do [ "$n" -gt 0 ] && nget "$n.delay" | cut -d' ' -f3; done | sort -g | tail -1)
+        echo
+        echo "Targets: CPU with $last viewers within 2× of $first_count: $(verdict "$cr" 2) (${cr}×); tick lateness p99 under"
+        echo "5 ms in every run: $(awk -v p="$lmax" 'BEGIN { print p < 5 ? "yes" : "**no**" }') (worst $lmax ms); delay p99 under 50 ms in every run:"
+        echo "$(awk -v p="${dmax:-0}" 'BEGIN { print p < 50 ? "yes" : "**no**" }') (worst ${dmax:-–} ms)."
+        echo
+    } >"$work/network.md"
+    if [ $network_only -eq 1 ] && [ -f "$out" ]; then
+        # The other tables as they were, this one in the place of the old one (or before the
+        # text told by hand, or at the end).
+        awk -v new="$work/network.md" '
+            /^## / { skipping = ($0 == "## The network view under WebSocket viewers") }
+            /^## What each change saved/ && !done { while ((getline l < new) > 0) print l; done = 1 }
+            skipping && !done { while ((getline l < new) > 0) print l; done = 1 }
+            !skipping { print }
+            END { if (!done) while ((getline l < new) > 0) print l }' "$out" >"$work/results.md"
+        cp "$work/results.md" "$out"
+        cat "$work/network.md"
+        exit 0
+    fi
+    cat "$work/network.md" >>"$work/results.md"
 fi
 
 # What the last changes saved is told by hand below the tables; a new run keeps that text.

@@ -1,11 +1,13 @@
 // How punctual the real main window's ticks are, and when its counter shows each new second.
-// usage: tick_accuracy [SECONDS]   (default 600)
+// usage: tick_accuracy [SECONDS [PORT TOKEN]]   (default 600 s; with a port, the network view is
+// on, listening on 127.0.0.1:PORT with that token, as the program's own start turns it on)
 // Runs the real StripWindow with the real boot clock and tick timer, presses Start, and wraps the
 // timer so that each tick is timed against its due time: Start plus a whole number of 500 ms.
 // A shown second is late by the time from its true boundary to the tick that first shows it.
 #include <time.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/TickTimer.h"
+#include "ui/NetworkView.h"
 #include "ui/StripModel.h"
 #include "ui/StripWindow.h"
 
@@ -96,6 +100,17 @@ int main(int argc, char** argv) {
     services.regionalTimeSeparator = [] { return std::string(":"); };
     ui::StripModel model(services, state);
     ui::StripWindow form(model, services);
+    std::unique_ptr<ui::NetworkView> network;
+    if (argc > 3) {
+        QFile ini(dir.filePath(QStringLiteral("Tocalet.ini")));
+        if (!ini.open(QIODevice::WriteOnly)) return 1;
+        ini.write(QByteArray("[Network]\r\nEnabled=1\r\nAddress=127.0.0.1\r\nPort=") + argv[2] +
+                  "\r\nToken=" + argv[3] + "\r\n");
+        ini.close();
+        network = std::make_unique<ui::NetworkView>(model);
+        form.addNetworkView(*network);
+        network->restore();
+    }
     form.show();
 
     std::vector<double> lateness;              // ms after the due time

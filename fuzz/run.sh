@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the settings fuzz target with clang and runs it.
+# Builds the fuzz targets (the settings parser, the network view's request-head reader) with
+# clang and runs each for half of SECONDS.
 # usage: fuzz/run.sh [SECONDS] [BUILD_DIR]   (BUILD_DIR defaults to $TOCALET_FUZZ_BUILD, then
-# build/fuzz in the repository). Exits non-zero when the target crashes, leaks or hangs.
+# build/fuzz in the repository). Exits non-zero when a target crashes, leaks or hangs.
 set -eu
 
 seconds=${1:-20}
@@ -10,11 +11,14 @@ build=${2:-${TOCALET_FUZZ_BUILD:-$repo/build/fuzz}}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
-${CXX_FUZZ:-clang++} -std=c++20 -g -O1 -Wall -Wextra -Werror \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$repo" "$repo/settings/SettingsFile.cpp" "$repo/settings/TocaletSettings.cpp" \
+fuzz_cxx() {
+    ${CXX_FUZZ:-clang++} -std=c++20 -g -O1 -Wall -Wextra -Werror \
+        -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$repo" "$@"
+}
+fuzz_cxx "$repo/settings/SettingsFile.cpp" "$repo/settings/TocaletSettings.cpp" \
     "$repo/settings/Presets.cpp" "$repo/fuzz/settings_fuzz.cpp" \
     -o "$build/settings_fuzz"
+fuzz_cxx "$repo/core/StageRules.cpp" "$repo/fuzz/stage_head_fuzz.cpp" -o "$build/stage_head_fuzz"
 
 seeds="$build/seeds"
 mkdir -p "$seeds" "$build/corpus"
@@ -29,6 +33,19 @@ if [ -d "$repo/tests/data/settings" ]; then
     find "$repo/tests/data/settings" -type f -exec cp {} "$seeds/" \;
 fi
 
+heads="$build/head-seeds"
+mkdir -p "$heads" "$build/head-corpus"
+printf 'GET /api/v1/state?token=abc HTTP/1.1\r\nHost: 127.0.0.1:8470\r\n\r\n' >"$heads/get.txt"
+printf 'POST /api/v1/message HTTP/1.1\r\nHost: [::1]:8470\r\nAuthorization: Bearer abc\r\nContent-Length: 12\r\nOrigin: http://[::1]:8470\r\n\r\n{"text":"a"}' \
+    >"$heads/post.txt"
+printf 'GET /api/v1/events HTTP/1.1\r\nHost: stage.local\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n' \
+    >"$heads/upgrade.txt"
+printf 'GET /web/%%2e%%2e/x HTTP/1.0\r\nX: a\r\n b\r\nContent-Length: 1\r\nContent-Length: -1\r\nTransfer-Encoding: chunked\r\n\r\n' \
+    >"$heads/odd.txt"
+
 # Crash reproducers land in the build folder, not wherever the script was started from.
-exec "$build/settings_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+first=$((seconds / 2))
+"$build/settings_fuzz" -max_total_time="$first" -max_len=4096 -timeout=10 \
     -artifact_prefix="$build/" "$build/corpus" "$seeds"
+exec "$build/stage_head_fuzz" -max_total_time="$((seconds - first))" -max_len=9000 -timeout=10 \
+    -artifact_prefix="$build/stage-" "$build/head-corpus" "$heads"

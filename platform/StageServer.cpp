@@ -12,7 +12,10 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -434,6 +437,20 @@ void StageServer::upgrade(TClient& client, const core::TRequestHead& head) {
     // viewer's is deleted by the sweep, whatever the WebSocket server does with it.
     handedOver_.insert(peerKey(socket->peerAddress(), socket->peerPort()), socket);
     if (!sweep_.isActive()) sweep_.start();
+    // Before the WebSocket server's own reading, so that each byte is counted as it comes, and a
+    // flood of pings is cut before their pongs pile up unread.
+    auto allowance = std::make_shared<std::pair<double, qint64>>(
+        double(TStageLimits::kViewerSendBytes), steadyMs());
+    connect(socket, &QIODevice::readyRead, socket, [socket, allowance] {
+        const qint64 now = steadyMs();
+        allowance->first = std::min(
+            double(TStageLimits::kViewerSendBytes),
+            allowance->first + double(now - allowance->second) *
+                                   double(TStageLimits::kViewerSendBytesPerSecond) / 1000.0);
+        allowance->second = now;
+        allowance->first -= double(socket->bytesAvailable());
+        if (allowance->first < 0) socket->abort();
+    });
     viewers_->handleConnection(socket);
     emit socket->readyRead();
 }

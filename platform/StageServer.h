@@ -31,6 +31,10 @@ struct TStageLimits {
     static constexpr int kControlsPerSecond = 20;
     // A viewer that reads no more than this behind is dropped rather than buffered for.
     static constexpr qint64 kViewerBacklog = 1 << 20;
+    // A viewer only listens: what it sends is read and dropped within this allowance, refilled at
+    // the rate below, and the viewer is dropped past it.
+    static constexpr qint64 kViewerSendBytes = 64 * 1024;
+    static constexpr qint64 kViewerSendBytesPerSecond = 1024;
 };
 
 // The network view's HTTP and WebSocket server. It lives on a thread of its own: its slots are

@@ -14,7 +14,7 @@ tocalet_packages_test=(
 )
 # The portable layers built for Windows and tested under wine; GoogleTest from its sources.
 tocalet_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
-tocalet_packages_bench=(xvfb openbox x11-utils xdotool stress-ng strace)
+tocalet_packages_bench=(xvfb openbox x11-utils xdotool stress-ng strace python3)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
