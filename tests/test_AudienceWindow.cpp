@@ -412,8 +412,14 @@ TEST_F(Audience, WithEverythingShownATickCopiesOnlyTheChangedDigitsInkAndDrawsNo
         SCOPED_TRACE(second);
         PaintedArea painted(w);
         const QString before = w.text();
+        const QString clock = w.clockText();
+        const QString end = w.endText();
         tickAfter(1000);
         ASSERT_TRUE(QTest::qWaitFor([&] { return painted.pixels > 0; }));
+        // The wall clock's minute may turn while the test runs, and the end time moves with
+        // each second of the fake clock against the real one: their corners then repaint, as
+        // they should, and that tick says nothing of the digits.
+        if (w.clockText() != clock || w.endText() != end) continue;
         qint64 changed = 0;
         for (qsizetype i = 0; i < before.size(); ++i) changed += before.at(i) != w.text().at(i);
         // For each digit that changed its ink and the ink before it, and a sliver of the band.
