@@ -31,15 +31,19 @@ protected:
         ASSERT_NE(port, 0);
     }
 
-    // The model and the view on a settings file of these lines and the test's port.
-    void create(const QByteArray& network = {}) {
-        writeSettings("[Network]\r\nPort=" + QByteArray::number(port) + "\r\n" + network);
+    ui::TServices services() {
         ui::TServices s;
         s.clock = &clock;
         s.timer = &timer;
         s.exePath = exePath().toStdString();
         s.sound = &sound;
-        model = std::make_unique<ui::StripModel>(s, state);
+        return s;
+    }
+
+    // The model and the view on a settings file of these lines and the test's port.
+    void create(const QByteArray& network = {}) {
+        writeSettings("[Network]\r\nPort=" + QByteArray::number(port) + "\r\n" + network);
+        model = std::make_unique<ui::StripModel>(services(), state);
         model->loadAlarms();
         view = std::make_unique<ui::NetworkView>(*model);
     }
@@ -613,12 +617,7 @@ TEST_F(NetworkViewTest, APortInUseSaysSoAndTheStripGoesOn) {
 
 TEST_F(NetworkViewTest, TheSettingsKeysAreWrittenOnlyOnceSet) {
     writeSettings("[Window]\r\nLeft=1\r\n\r\n");
-    ui::TServices s;
-    s.clock = &clock;
-    s.timer = &timer;
-    s.exePath = exePath().toStdString();
-    s.sound = &sound;
-    model = std::make_unique<ui::StripModel>(s, state);
+    model = std::make_unique<ui::StripModel>(services(), state);
     view = std::make_unique<ui::NetworkView>(*model);
     view->restore();
     EXPECT_FALSE(view->isOn());

@@ -25,6 +25,13 @@ QByteArray errorJson(const QString& error) { return json({{QStringLiteral("error
 
 const QByteArray kOk = QByteArrayLiteral("{\"ok\":true}");
 
+// A control token of 128 random bits.
+QString newToken() {
+    std::uint32_t words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromStdString(core::tokenText(words));
+}
+
 QString listenErrorText(platform::StageServer::ListenError error, quint16 port,
                         const QString& detail) {
     switch (error) {
@@ -189,10 +196,12 @@ void NetworkView::answer(quint64 id, int status, const QByteArray& body) {
 
 void NetworkView::onCommand(quint64 id, const QString& name, const QString& text, bool blink) {
     try {
-        if (name == QLatin1String("start-stop") ||
-            (name == QLatin1String("start") && !model_.running()) ||
-            (name == QLatin1String("stop") && model_.running())) {
+        if (name == QLatin1String("start-stop")) {
             model_.startStop();
+        } else if (name == QLatin1String("start")) {
+            model_.start();
+        } else if (name == QLatin1String("stop")) {
+            model_.stop();
         } else if (name == QLatin1String("reset")) {
             model_.reset();
         } else if (name == QLatin1String("message")) {
@@ -221,9 +230,7 @@ QString NetworkView::token() const {
         if (!stored.isEmpty()) {
             token_ = stored;
         } else {
-            std::uint32_t words[4];
-            QRandomGenerator::system()->fillRange(words);
-            const QString made = QString::fromStdString(core::tokenText(words));
+            const QString made = newToken();
             saveToken(made);
             token_ = made;
         }
@@ -238,9 +245,7 @@ void NetworkView::saveToken(const QString& token) const {
 }
 
 void NetworkView::renewToken() {
-    std::uint32_t words[4];
-    QRandomGenerator::system()->fillRange(words);
-    const QString made = QString::fromStdString(core::tokenText(words));
+    const QString made = newToken();
     saveToken(made);
     token_ = made;
     if (server_)

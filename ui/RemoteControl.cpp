@@ -77,11 +77,11 @@ void RemoteControl::StartStop() {
 }
 
 void RemoteControl::Start() {
-    if (!model_.running()) StartStop();
+    guarded([this] { model_.start(); });
 }
 
 void RemoteControl::Stop() {
-    if (model_.running()) StartStop();
+    guarded([this] { model_.stop(); });
 }
 
 void RemoteControl::Reset() {

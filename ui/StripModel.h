@@ -110,6 +110,14 @@ public:
     // The actions, as the strip's buttons and menu do them. Start and Reset throw when the tick
     // timer cannot be had, with the stopwatch stopped.
     void startStop();
+    // Start and Stop as the bus and the network view offer them: nothing where the button
+    // would change nothing.
+    void start() {
+        if (!running()) startStop();
+    }
+    void stop() {
+        if (running()) startStop();
+    }
     void reset();
     void showOptions() { emit optionsRequested(); }
     void showAudience() { emit audienceRequested(); }
